@@ -1,0 +1,209 @@
+// I and F conversion of a collected numeric field text.
+#include "records/field_input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace kajiyama::records {
+namespace {
+
+constexpr uint64_t LARGEST_INTEGER_MAGNITUDE = 2147483647;
+constexpr int DEFAULT_BASE = 16;  // the base of "#digits"
+constexpr int SMALLEST_BASE = 2;
+constexpr int LARGEST_BASE = 36;
+
+bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The value of c as a digit of any base up to 36, or 36 when it is none.
+int digitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  return LARGEST_BASE;
+}
+
+// Reads `digits` in `base` into a magnitude that saturates just above
+// 2147483647, so an overlong field can't wrap. False when a byte is not a
+// digit of the base.
+bool readMagnitude(std::string_view digits, int base, uint64_t& magnitude) {
+  magnitude = 0;
+  for (const char c : digits) {
+    const int digit = digitValue(c);
+    if (digit >= base) return false;
+    magnitude = std::min(
+        magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit),
+        LARGEST_INTEGER_MAGNITUDE + 1);
+  }
+  return true;
+}
+
+// Most significant digits of an F field that take part in its value.
+constexpr int SIGNIFICANT_DIGITS = 18;
+
+// An exponent written in the field saturates here: far beyond any value
+// that is not zero or overflow, and far from the limits of int64_t.
+constexpr int64_t EXPONENT_LIMIT = 1'000'000'000;
+
+// Beyond these powers of ten a value of up to 18 digits is certain to be
+// infinite or zero as a double; the text handed to strtod stays short.
+constexpr int64_t LARGEST_DECIMAL_EXPONENT = 400;
+constexpr int64_t SMALLEST_DECIMAL_EXPONENT = -450;
+
+// Exact powers of ten as doubles (10^22 is the last exact one).
+constexpr double EXACT_POWERS_OF_TEN[] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int64_t LARGEST_EXACT_POWER = 22;
+constexpr uint64_t LARGEST_EXACT_SIGNIFICAND = uint64_t{1} << 53;
+
+// significand x 10^exponent, correctly rounded to double.
+double decimalToDouble(uint64_t significand, int64_t exponent) {
+  if (significand <= LARGEST_EXACT_SIGNIFICAND &&
+      exponent >= -LARGEST_EXACT_POWER && exponent <= LARGEST_EXACT_POWER) {
+    // Both operands are exact, so one correctly rounded operation.
+    const double exact = static_cast<double>(significand);
+    return exponent >= 0 ? exact * EXACT_POWERS_OF_TEN[exponent]
+                         : exact / EXACT_POWERS_OF_TEN[-exponent];
+  }
+  exponent =
+      std::clamp(exponent, SMALLEST_DECIMAL_EXPONENT, LARGEST_DECIMAL_EXPONENT);
+  // Digits and an exponent without a point: read the same in every locale.
+  char text[48];
+  std::snprintf(text, sizeof text, "%llue%lld",
+                static_cast<unsigned long long>(significand),
+                static_cast<long long>(exponent));
+  return std::strtod(text, nullptr);
+}
+
+// The largest single-precision value, exactly, as a double.
+constexpr double LARGEST_SINGLE = 3.4028234663852886e38;
+
+// The store of an F field's value: the double rounded to single precision.
+float storeSingle(double value) { return static_cast<float>(value); }
+
+}  // namespace
+
+// The failures are checked in this order: two "#" (F6302); then a sign and
+// base that are not decimal digits (F6101); a base outside 2 to 36 (F6303);
+// digits that are not digits of the base (F6101); and last a magnitude above
+// 2147483647 (F6100), which includes -2147483648.
+IntegerField convertInteger(std::string_view text) {
+  const size_t hash = text.find('#');
+  if (hash != std::string_view::npos &&
+      text.find('#', hash + 1) != std::string_view::npos) {
+    return {0, Failure::kMultipleRadix};
+  }
+
+  std::string_view head = text.substr(0, std::min(hash, text.size()));
+  bool negative = false;
+  if (!head.empty() && (head.front() == '+' || head.front() == '-')) {
+    negative = head.front() == '-';
+    head.remove_prefix(1);
+  }
+
+  int base = 10;
+  std::string_view digits = head;
+  if (hash != std::string_view::npos) {
+    if (!std::all_of(head.begin(), head.end(), isDecimalDigit)) {
+      return {0, Failure::kInvalidInteger};
+    }
+    uint64_t written = DEFAULT_BASE;
+    if (!head.empty()) readMagnitude(head, 10, written);
+    if (written < SMALLEST_BASE || written > LARGEST_BASE) {
+      return {0, Failure::kIllegalRadix};
+    }
+    base = static_cast<int>(written);
+    digits = text.substr(hash + 1);
+  }
+
+  uint64_t magnitude = 0;
+  if (!readMagnitude(digits, base, magnitude)) {
+    return {0, Failure::kInvalidInteger};
+  }
+  if (magnitude > LARGEST_INTEGER_MAGNITUDE) {
+    return {0, Failure::kIntegerOverflow};
+  }
+  const int32_t value = static_cast<int32_t>(magnitude);
+  return {negative ? -value : value, Failure::kNone};
+}
+
+RealField convertReal(std::string_view text, int decimals) {
+  size_t pos = 0;
+  const auto at = [&text](size_t i) {
+    return i < text.size() ? text[i] : '\0';
+  };
+
+  bool negative = false;
+  if (at(pos) == '+' || at(pos) == '-') {
+    negative = at(pos) == '-';
+    ++pos;
+  }
+
+  // The mantissa: value = significand x 10^exponent so far.
+  uint64_t significand = 0;
+  int usedDigits = 0;  // significant digits taken into the significand
+  int64_t exponent = 0;
+  bool anyDigit = false;
+  bool point = false;
+  for (;; ++pos) {
+    const char c = at(pos);
+    if (isDecimalDigit(c)) {
+      anyDigit = true;
+      if (usedDigits == 0 && c == '0') {
+        // A leading zero: only its place after a point counts.
+        if (point) --exponent;
+      } else if (usedDigits < SIGNIFICANT_DIGITS) {
+        significand = significand * 10 + static_cast<uint64_t>(c - '0');
+        ++usedDigits;
+        if (point) --exponent;
+      } else if (!point) {
+        // A dropped digit before the point still moves it.
+        ++exponent;
+      }
+    } else if (c == '.') {
+      if (point) {
+        if (!anyDigit) return {0.0f, Failure::kRealIndefinite};
+        break;  // a second point after a digit is left over
+      }
+      point = true;
+    } else {
+      break;
+    }
+  }
+
+  // The exponent: a letter E or D with an optional sign, or a sign alone,
+  // and at least one digit.
+  const char c = at(pos);
+  const bool letter = c == 'E' || c == 'e' || c == 'D' || c == 'd';
+  if (letter || c == '+' || c == '-') {
+    if (letter) ++pos;
+    bool exponentNegative = false;
+    if (at(pos) == '+' || at(pos) == '-') {
+      exponentNegative = at(pos) == '-';
+      ++pos;
+    }
+    if (!isDecimalDigit(at(pos))) return {0.0f, Failure::kInvalidReal};
+    int64_t written = 0;
+    while (isDecimalDigit(at(pos))) {
+      written = std::min(written * 10 + (at(pos) - '0'), EXPONENT_LIMIT);
+      ++pos;
+    }
+    exponent += exponentNegative ? -written : written;
+  }
+  if (pos != text.size()) return {0.0f, Failure::kInvalidReal};
+
+  // A field without a digit, even one with an exponent, reads as +0.
+  if (!anyDigit) return {0.0f, Failure::kNone};
+
+  if (!point) exponent -= decimals;
+
+  const double magnitude = decimalToDouble(significand, exponent);
+  if (magnitude > LARGEST_SINGLE) return {0.0f, Failure::kRealOverflow};
+  return {storeSingle(negative ? -magnitude : magnitude), Failure::kNone};
+}
+
+}  // namespace kajiyama::records

@@ -1,0 +1,72 @@
+// Input editing of one numeric field: collection of the field's bytes from a
+// record, then I or F conversion of the collected text.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "records/failures.h"
+
+namespace kajiyama::records {
+
+// The bytes of the record being read, from the current column on.
+// peek() is the next byte (0..255), or RECORD_END at the record's end
+// (its LF, or the end of the file's last line); take() moves past the byte
+// that peek() returned and must not be called at the record's end.
+template <class Source>
+concept RecordSource = requires(Source source) {
+  { source.peek() } -> std::same_as<int>;
+  source.take();
+};
+inline constexpr int RECORD_END = -1;
+
+// Numeric field collection: takes up to `width` bytes from `source` and
+// appends the field text to `text`.
+//   - the record's end, a CR or an LF ends the field; it is not taken;
+//   - a comma ends the field; it is taken;
+//   - a blank or a TAB is dropped;
+//   - a 0 before any byte has gone into the text is dropped;
+//   - every other byte goes into the text.
+// "1 2 .5" gives "12.5"; "  12,3" gives "12" and leaves the source at "3".
+template <RecordSource Source>
+void collectNumericField(Source& source, int width, std::string& text) {
+  for (int i = 0; i < width; ++i) {
+    const int byte = source.peek();
+    if (byte == RECORD_END || byte == '\r' || byte == '\n') return;
+    source.take();
+    if (byte == ',') return;
+    if (byte == ' ' || byte == '\t') continue;
+    if (byte == '0' && text.empty()) continue;
+    text.push_back(static_cast<char>(byte));
+  }
+}
+
+struct IntegerField {
+  int32_t value = 0;
+  Failure failure = Failure::kNone;
+};
+
+struct RealField {
+  float value = 0.0f;
+  Failure failure = Failure::kNone;
+};
+
+// I conversion of a collected field text: an optional sign and decimal
+// digits, or base#digits (base 2 to 36, "#" alone meaning 16). Empty text
+// or a sign alone is 0.
+//   "123" -> 123   "-7" -> -7   "16#FF" -> 255   "#ff" -> 255   "" -> 0
+//   "12a" -> F6101   "2147483648" -> F6100   "2#1#1" -> F6302   "37#1" -> F6303
+IntegerField convertInteger(std::string_view text);
+
+// F conversion of a collected field text with `decimals` implied decimals.
+// A text without a point is divided by 10^decimals, exponent or not. At
+// most 18 significant digits are used. The number is rounded to double,
+// then to single.
+//   decimals 1: "123" -> 12.3   "12.3" -> 12.3   "1.5+3" -> 1500
+//               "" -> 0   "-" -> 0 (not -0)   "." -> 0
+//               "12a3" -> F6103   "..5" -> F6102   "1E39" -> F6104
+RealField convertReal(std::string_view text, int decimals);
+
+}  // namespace kajiyama::records

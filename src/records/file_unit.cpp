@@ -1,0 +1,132 @@
+#include "records/file_unit.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "records/run_end.h"
+
+namespace kajiyama::records {
+
+namespace {
+
+Failure writeFailureFor(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return Failure::kDeviceFull;
+    default:
+      return Failure::kReadOnly;
+  }
+}
+
+}  // namespace
+
+FileUnit::FileUnit(int number, std::string name, int fd, FileAccess access)
+    : Unit(number, std::move(name)), fd_(fd), access_(access) {
+  struct stat status {};
+  if (::fstat(fd_, &status) == 0) {
+    regular_ = S_ISREG(status.st_mode);
+    device_ = status.st_dev;
+    inode_ = status.st_ino;
+  }
+}
+
+FileUnit::~FileUnit() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool FileUnit::beginRecord() {
+  if (pos_ == end_ && !refill()) return false;
+  ++recordsBegun_;
+  return true;
+}
+
+bool FileUnit::refill() {
+  if (atEnd_) return false;
+  for (;;) {
+    const ssize_t got = ::read(fd_, readBlock_, sizeof readBlock_);
+    if (got > 0) {
+      pos_ = readBlock_;
+      end_ = readBlock_ + got;
+      bytesFetched_ += got;
+      return true;
+    }
+    if (got == 0) {
+      atEnd_ = true;
+      return false;
+    }
+    if (errno != EINTR) {
+      failureStop(Failure::kCannotRead, Statement::kRead, name());
+    }
+  }
+}
+
+void FileUnit::startWriting() {
+  if (access_ == FileAccess::kReadOnly) {
+    failureStop(Failure::kReadOnly, Statement::kWrite, name());
+  }
+  // The file is cut at the point reached so far: its start, unless records
+  // were read from it.
+  if (regular_) {
+    const off_t reached = bytesFetched_ - (end_ - pos_);
+    if (::ftruncate(fd_, reached) != 0 ||
+        ::lseek(fd_, reached, SEEK_SET) < 0) {
+      failureStop(writeFailureFor(errno), Statement::kWrite, name());
+    }
+  }
+  writing_ = true;
+}
+
+void FileUnit::writeRecord(std::string_view bytes, bool lineEnd) {
+  if (!writing_) startWriting();
+  append(bytes);
+  if (lineEnd) append("\r\n");
+}
+
+void FileUnit::append(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t room = sizeof writeBlock_ - writeFill_;
+    const std::size_t piece = bytes.size() < room ? bytes.size() : room;
+    std::memcpy(writeBlock_ + writeFill_, bytes.data(), piece);
+    writeFill_ += piece;
+    bytes.remove_prefix(piece);
+    if (writeFill_ == sizeof writeBlock_) {
+      const Failure failure = writeOut();
+      if (failure != Failure::kNone) {
+        failureStop(failure, Statement::kWrite, name());
+      }
+    }
+  }
+}
+
+Failure FileUnit::writeOut() {
+  std::size_t done = 0;
+  while (done < writeFill_) {
+    const ssize_t written = ::write(fd_, writeBlock_ + done, writeFill_ - done);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      writeFill_ = 0;  // what could not be written is lost with the run
+      return writeFailureFor(error);
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  writeFill_ = 0;
+  return Failure::kNone;
+}
+
+Failure FileUnit::close() {
+  Failure failure = Failure::kNone;
+  if (writing_) failure = writeOut();
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  return failure;
+}
+
+}  // namespace kajiyama::records

@@ -1,0 +1,50 @@
+// A sequential text file connected to a unit: read in blocks of 1024 bytes,
+// records written with CR LF through a 1024-byte buffer.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "records/units.h"
+
+namespace kajiyama::records {
+
+enum class FileAccess { kReadWrite, kReadOnly, kWriteOnly };
+
+class FileUnit final : public Unit {
+ public:
+  FileUnit(int number, std::string name, int fd, FileAccess access);
+  ~FileUnit() override;
+
+  bool beginRecord() override;
+  void writeRecord(std::string_view bytes, bool lineEnd) override;
+  Failure close() override;
+
+  // Device and inode, for the same-file test of an open.
+  dev_t device() const { return device_; }
+  ino_t inode() const { return inode_; }
+
+ protected:
+  bool refill() override;
+
+ private:
+  void startWriting();
+  void append(std::string_view bytes);
+  // Passes the buffered bytes to the file; the failure it met, if any.
+  Failure writeOut();
+
+  int fd_;
+  FileAccess access_;
+  bool regular_ = false;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  bool atEnd_ = false;
+  bool writing_ = false;
+  off_t bytesFetched_ = 0;
+  char readBlock_[FILE_BLOCK_BYTES] = {};
+  char writeBlock_[FILE_BLOCK_BYTES] = {};
+  std::size_t writeFill_ = 0;
+};
+
+}  // namespace kajiyama::records

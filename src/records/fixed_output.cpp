@@ -1,0 +1,217 @@
+// The F output rule, once step by step on the 16-digit decimal form of the
+// value and once on the exact binary value for the fields the report prints.
+#include "records/fixed_output.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace kajiyama::records {
+namespace {
+
+// A single-precision value never prints more than this many significant
+// digits; later digit positions print as 0.
+constexpr int SINGLE_DIGITS = 7;
+
+// Significant digits of the decimal form the rule starts from.
+constexpr int DECIMAL_FORM_DIGITS = 16;
+
+void appendJustified(std::string& out, const char* text, int length,
+                     int width) {
+  if (length > width) {
+    out.append(static_cast<size_t>(width), '*');
+    return;
+  }
+  out.append(static_cast<size_t>(width - length), ' ');
+  out.append(text, static_cast<size_t>(length));
+}
+
+// The decimal form of a nonzero finite |value|: |value| = 0.D1D2... x
+// 10^exponent, with at most 16 digits and no trailing zero.
+struct DecimalForm {
+  char digits[DECIMAL_FORM_DIGITS + 1];  // room for a carry into a new digit
+  int count = 0;
+  int exponent = 0;
+};
+
+DecimalForm decimalForm(float value) {
+  // "%.15e" writes d.ddddddddddddddde+XX: 16 significant digits, correctly
+  // rounded from the double, which holds the single value exactly.
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15e",
+                std::fabs(static_cast<double>(value)));
+  DecimalForm form;
+  form.digits[form.count++] = text[0];
+  const char* p = text + 2;
+  while (*p != 'e') form.digits[form.count++] = *p++;
+  ++p;
+  const bool exponentNegative = *p == '-';
+  ++p;
+  int scientificExponent = 0;
+  while (*p != '\0')
+    scientificExponent = scientificExponent * 10 + (*p++ - '0');
+  if (exponentNegative) scientificExponent = -scientificExponent;
+  // d.ddd x 10^X is 0.dddd x 10^(X+1).
+  form.exponent = scientificExponent + 1;
+  while (form.count > 1 && form.digits[form.count - 1] == '0') --form.count;
+  return form;
+}
+
+// Powers of ten up to 10^7, the scale of the fast path.
+constexpr uint64_t POWERS_OF_TEN[] = {1,     10,     100,     1000,
+                                      10000, 100000, 1000000, 10000000};
+
+// Below 10^(7 - decimals) a value needs at most 7 significant digits, so the
+// rule rounds it once, at its last decimal. The limits are exact floats.
+constexpr float FAST_LIMITS[] = {1e7f, 1e6f, 1e5f, 1e4f, 1e3f, 1e2f, 1e1f};
+constexpr int FAST_MAX_DECIMALS = 6;
+
+// round(|value| x 10^decimals), a halfway case away from zero, computed
+// exactly. Precondition: decimals <= 6 and |value| < 10^(7 - decimals).
+uint64_t scaledMagnitude(float value, int decimals) {
+  const uint32_t bits = std::bit_cast<uint32_t>(value) & 0x7fffffffu;
+  const uint32_t biasedExponent = bits >> 23;
+  // |value| = significand x 2^binaryExponent, significand below 2^24.
+  uint64_t significand = bits & 0x7fffffu;
+  int binaryExponent = -149;
+  if (biasedExponent != 0) {
+    significand |= 0x800000u;
+    binaryExponent = static_cast<int>(biasedExponent) - 150;
+  }
+  // Below 2^24 x 10^6 < 2^44.
+  const uint64_t scaled = significand * POWERS_OF_TEN[decimals];
+  // Only a value of 2^23 or more with no decimals has a binary exponent of
+  // 0 or more; it is below 10^7, so the shift keeps it below 2^24.
+  if (binaryExponent >= 0) return scaled << binaryExponent;
+  const int shift = -binaryExponent;
+  // scaled < 2^44 <= 2^(shift - 1): below one half, so it rounds to 0.
+  if (shift >= 45) return 0;
+  return (scaled + (uint64_t{1} << (shift - 1))) >> shift;
+}
+
+}  // namespace
+
+void appendFixedFieldByDigits(std::string& out, float value, int width,
+                              int decimals) {
+  // A value with no decimal form (infinity, NaN) does not fit any field.
+  // The run stops on the fault that would make one, so none is printed.
+  if (!std::isfinite(value)) {
+    out.append(static_cast<size_t>(width), '*');
+    return;
+  }
+
+  // Step 1: digit string, exponent and sign.
+  DecimalForm form;
+  bool negative = false;
+  if (value == 0.0f) {
+    form.digits[0] = '0';
+    form.count = 1;
+    form.exponent = 0;
+  } else {
+    form = decimalForm(value);
+    negative = value < 0.0f;
+  }
+
+  // Step 2: k integer digits, n significant digits needed.
+  int k = form.exponent;
+  int n = k + decimals;
+
+  if (k < -decimals) {
+    // Step 3: below the last decimal, the value prints as zero.
+    k = -decimals;
+    n = 0;
+    form.count = 0;
+    negative = false;
+  } else {
+    // Step 4: round to m digits.
+    const int m = std::min(n, SINGLE_DIGITS);
+    if (form.count > m) {
+      if (form.digits[m] >= '5') {
+        int i = m - 1;
+        while (i >= 0 && form.digits[i] == '9') form.digits[i--] = '0';
+        if (i >= 0) {
+          ++form.digits[i];
+          form.count = m;
+        } else {
+          // All m digits were nines, or m is 0: 1 followed by zeros.
+          form.digits[0] = '1';
+          std::fill(form.digits + 1, form.digits + m + 1, '0');
+          form.count = m + 1;
+          ++k;
+          ++n;
+        }
+      } else {
+        form.count = m;
+        if (std::all_of(form.digits, form.digits + m,
+                        [](char digit) { return digit == '0'; })) {
+          negative = false;
+        }
+      }
+    }
+  }
+
+  // Step 5: digit positions beyond the rounded string print as 0.
+  const auto digitAt = [&form](int position) {  // position counts from 1
+    return position <= form.count ? form.digits[position - 1] : '0';
+  };
+
+  // Step 6: the text.
+  std::string text;
+  if (negative) text.push_back('-');
+  if (k == 0 && n == 0) text.push_back('0');
+  for (int position = 1; position <= k; ++position) {
+    text.push_back(digitAt(position));
+  }
+  text.push_back('.');
+  if (k < 0) text.append(static_cast<size_t>(-k), '0');
+  for (int position = std::max(k, 0) + 1; position <= n; ++position) {
+    text.push_back(digitAt(position));
+  }
+
+  appendJustified(out, text.data(), static_cast<int>(text.size()), width);
+}
+
+void appendFixedField(std::string& out, float value, int width, int decimals) {
+  // The fast path gives the rule's result whenever the value needs at most
+  // 7 significant digits: the rule then rounds its 16-digit form once, at
+  // the last decimal, and that 16-digit form lies within a relative 5e-16
+  // of the value, while a single value that is not exactly halfway between
+  // two multiples of 10^-decimals lies at least a relative
+  // 1 / (2 x 2^24 x 10^decimals) > 2.9e-14 away from the halfway point. So
+  // both round the same way, and the exact rounding can be done in integers.
+  if (decimals > FAST_MAX_DECIMALS ||
+      !(std::fabs(value) < FAST_LIMITS[decimals])) {
+    appendFixedFieldByDigits(out, value, width, decimals);
+    return;
+  }
+
+  uint64_t scaled = scaledMagnitude(value, decimals);
+  const bool negative = value < 0.0f && scaled != 0;
+
+  // At most a sign, 7 digits, a point and a 0; written from the right.
+  char text[16];
+  char* const end = text + sizeof text;
+  char* p = end;
+  for (int i = 0; i < decimals; ++i) {
+    *--p = static_cast<char>('0' + scaled % 10);
+    scaled /= 10;
+  }
+  *--p = '.';
+  if (scaled == 0) {
+    // No zero in front of the point, except for "0." with no decimals.
+    if (decimals == 0) *--p = '0';
+  } else {
+    do {
+      *--p = static_cast<char>('0' + scaled % 10);
+      scaled /= 10;
+    } while (scaled != 0);
+  }
+  if (negative) *--p = '-';
+
+  appendJustified(out, p, static_cast<int>(end - p), width);
+}
+
+}  // namespace kajiyama::records

@@ -1,0 +1,28 @@
+// The F output rule: a single-precision value as the w bytes of an Fw.d field.
+#pragma once
+
+#include <string>
+
+namespace kajiyama::records {
+
+// Appends exactly `width` bytes to `out`: the text of `value` with
+// `decimals` decimals by the F output rule, right-justified with blanks, or
+// `width` asterisks when the text is longer than the field.
+//
+// There is no zero in front of the point, a value that rounds to zero has no
+// minus sign, and a halfway value rounds away from zero:
+//   0.5f      F9.2 -> "      .50"     0.0f      F9.2 -> "      .00"
+//   -0.006f   F9.2 -> "     -.01"     -0.004f   F9.2 -> "      .00"
+//   0.125f    F9.2 -> "      .13"     2.675f    F9.2 -> "     2.67"
+//   123456.78f F9.2 -> "123456.80"   (8th and later digits print as 0)
+//   10000.0f  F7.2 -> "*******"
+// Preconditions: width >= 1, decimals >= 0.
+void appendFixedField(std::string& out, float value, int width, int decimals);
+
+// The same rule spelled out step by step on the 16-significant-digit decimal
+// form of the value. appendFixedField must agree with it for every value;
+// tests compare the two.
+void appendFixedFieldByDigits(std::string& out, float value, int width,
+                              int decimals);
+
+}  // namespace kajiyama::records

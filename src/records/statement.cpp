@@ -1,0 +1,283 @@
+#include "records/statement.h"
+
+#include <cstring>
+
+#include "records/field_input.h"
+#include "records/fixed_output.h"
+#include "records/run_end.h"
+#include "records/units.h"
+
+namespace kajiyama::records {
+
+template <class Actions>
+bool LayoutWalk::step(Actions& actions) {
+  if (index_ == layout_->size) return false;
+  const Descriptor& d = layout_->descriptors[index_];
+  switch (d.kind) {
+    case DescriptorKind::kLiteral: actions.literal(d.text); break;
+    case DescriptorKind::kSkip: actions.skip(d.count); break;
+    case DescriptorKind::kSlash: actions.slash(); break;
+    case DescriptorKind::kBackslash: actions.backslash(); break;
+    case DescriptorKind::kGroupOpen:
+      groups_[depth_++] = {index_, d.count};
+      break;
+    case DescriptorKind::kGroupClose: {
+      OpenGroup& group = groups_[depth_ - 1];
+      if (--group.left > 0) {
+        index_ = group.open + 1;
+        return true;
+      }
+      --depth_;
+      break;
+    }
+    case DescriptorKind::kText:
+    case DescriptorKind::kInteger:
+    case DescriptorKind::kReal:
+      return false;
+  }
+  ++index_;
+  return true;
+}
+
+template <class Actions>
+const Descriptor* LayoutWalk::nextData(Actions& actions) {
+  for (;;) {
+    if (index_ == layout_->size) {
+      if (!layout_->dataAfterReversion) return nullptr;
+      actions.revert();
+      index_ = layout_->reversion;
+      depth_ = 0;
+      continue;
+    }
+    const Descriptor& d = layout_->descriptors[index_];
+    if (d.isData()) {
+      if (dataLeft_ == 0) dataLeft_ = d.count;
+      if (--dataLeft_ == 0) ++index_;
+      return &d;
+    }
+    step(actions);
+  }
+}
+
+template <class Actions>
+void LayoutWalk::finish(Actions& actions) {
+  if (dataLeft_ > 0) return;  // the walk stands at a data descriptor
+  while (step(actions)) {
+  }
+}
+
+namespace {
+
+DescriptorKind descriptorFor(ItemKind kind) {
+  switch (kind) {
+    case ItemKind::kText: return DescriptorKind::kText;
+    case ItemKind::kInteger: return DescriptorKind::kInteger;
+    case ItemKind::kReal: return DescriptorKind::kReal;
+  }
+  return DescriptorKind::kReal;
+}
+
+Failure mismatchFor(ItemKind kind) {
+  switch (kind) {
+    case ItemKind::kText: return Failure::kExpectedAForText;
+    case ItemKind::kInteger: return Failure::kExpectedIForInteger;
+    case ItemKind::kReal: return Failure::kExpectedFForReal;
+  }
+  return Failure::kExpectedFForReal;
+}
+
+// Iw on output: the decimal integer right-justified, asterisks when it
+// doesn't fit.
+void appendIntegerField(std::string& out, int32_t value, int width) {
+  char digits[12];
+  int n = 0;
+  int64_t magnitude = value < 0 ? -static_cast<int64_t>(value) : value;
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude > 0);
+  if (value < 0) digits[n++] = '-';
+  if (n > width) {
+    out.append(static_cast<std::size_t>(width), '*');
+    return;
+  }
+  out.append(static_cast<std::size_t>(width - n), ' ');
+  while (n > 0) out.push_back(digits[--n]);
+}
+
+}  // namespace
+
+WriteStatement::WriteStatement(int unit, const Layout& layout)
+    : unit_(unit), walk_(layout) {}
+
+void WriteStatement::put(const Item& item) {
+  for (int element = 0; element < item.count; ++element) {
+    const Descriptor* d = walk_.nextData(*this);
+    if (d == nullptr || d->kind != descriptorFor(item.kind)) {
+      failureStop(mismatchFor(item.kind), Statement::kWrite,
+                  unitFor(unit_).name());
+    }
+    writeField(*d, item, element);
+  }
+}
+
+void WriteStatement::finish() {
+  backslash_ = false;
+  walk_.finish(*this);
+  endRecord(!backslash_);
+}
+
+void WriteStatement::literal(std::string_view bytes) {
+  if (bytes.empty()) return;
+  flushBlanks();
+  record_ += bytes;
+}
+
+void WriteStatement::flushBlanks() {
+  record_.append(static_cast<std::size_t>(pendingBlanks_), ' ');
+  pendingBlanks_ = 0;
+}
+
+void WriteStatement::endRecord(bool lineEnd) {
+  pendingBlanks_ = 0;  // blanks that nothing followed are dropped
+  unitFor(unit_).writeRecord(record_, lineEnd);
+  record_.clear();
+}
+
+void WriteStatement::writeField(const Descriptor& d, const Item& item,
+                                int element) {
+  flushBlanks();
+  switch (item.kind) {
+    case ItemKind::kText: {
+      const char* bytes = static_cast<const char*>(item.data) +
+                          static_cast<std::ptrdiff_t>(element) * item.length;
+      const int length = item.length;
+      const int width = d.width == 0 ? length : d.width;
+      if (width > length) {
+        record_.append(static_cast<std::size_t>(width - length), ' ');
+        record_.append(bytes, static_cast<std::size_t>(length));
+      } else {
+        record_.append(bytes, static_cast<std::size_t>(width));
+      }
+      break;
+    }
+    case ItemKind::kInteger:
+      appendIntegerField(record_, static_cast<const int32_t*>(item.data)[element],
+                         d.width);
+      break;
+    case ItemKind::kReal:
+      appendFixedField(record_, static_cast<const float*>(item.data)[element],
+                       d.width, d.decimals);
+      break;
+  }
+}
+
+void writeUnit(int unit, const Layout& layout,
+               std::initializer_list<Item> items) {
+  WriteStatement statement(unit, layout);
+  statement.put(items);
+  statement.finish();
+}
+
+namespace {
+
+// The end of the file met where a new record of a read is needed.
+struct EndOfFileMet {};
+
+class ReadActions {
+ public:
+  explicit ReadActions(Unit& unit) : unit_(unit) {}
+
+  void literal(std::string_view) {
+    failureStop(Failure::kLiteralInRead, Statement::kRead, unit_.name());
+  }
+  void skip(int bytes) {
+    for (int i = 0; i < bytes && unit_.peek() != RECORD_END; ++i) unit_.take();
+  }
+  void slash() { nextRecord(); }
+  void backslash() {}
+  void revert() { nextRecord(); }
+
+ private:
+  void nextRecord() {
+    unit_.skipRecord();
+    if (!unit_.beginRecord()) throw EndOfFileMet{};
+  }
+  Unit& unit_;
+};
+
+// A text field ends at the record's end or at a CR.
+bool textEnds(int byte) { return byte == RECORD_END || byte == '\r'; }
+
+void readField(Unit& unit, const Descriptor& d, const Item& item, int element) {
+  switch (item.kind) {
+    case ItemKind::kText: {
+      char* bytes = static_cast<char*>(item.data) +
+                    static_cast<std::ptrdiff_t>(element) * item.length;
+      const int length = item.length;
+      const int width = d.width == 0 ? length : d.width;
+      for (int i = 0; i < width - length && !textEnds(unit.peek()); ++i) {
+        unit.take();
+      }
+      const int wanted = width < length ? width : length;
+      int taken = 0;
+      for (; taken < wanted; ++taken) {
+        const int byte = unit.peek();
+        if (textEnds(byte)) break;
+        bytes[taken] = static_cast<char>(byte);
+        unit.take();
+      }
+      std::memset(bytes + taken, ' ', static_cast<std::size_t>(length - taken));
+      break;
+    }
+    case ItemKind::kInteger: {
+      std::string text;
+      collectNumericField(unit, d.width, text);
+      const IntegerField field = convertInteger(text);
+      if (field.failure != Failure::kNone) {
+        failureStop(field.failure, Statement::kRead, unit.name());
+      }
+      static_cast<int32_t*>(item.data)[element] = field.value;
+      break;
+    }
+    case ItemKind::kReal: {
+      std::string text;
+      collectNumericField(unit, d.width, text);
+      const RealField field = convertReal(text, d.decimals);
+      if (field.failure != Failure::kNone) {
+        failureStop(field.failure, Statement::kRead, unit.name());
+      }
+      static_cast<float*>(item.data)[element] = field.value;
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+ReadResult readUnit(int unit, const Layout& layout,
+                    std::initializer_list<Item> items, bool endBranch) {
+  Unit& source = unitFor(unit);
+  try {
+    if (!source.beginRecord()) throw EndOfFileMet{};
+    ReadActions actions(source);
+    LayoutWalk walk(layout);
+    for (const Item& item : items) {
+      for (int element = 0; element < item.count; ++element) {
+        const Descriptor* d = walk.nextData(actions);
+        if (d == nullptr || d->kind != descriptorFor(item.kind)) {
+          failureStop(mismatchFor(item.kind), Statement::kRead, source.name());
+        }
+        readField(source, *d, item, element);
+      }
+    }
+    walk.finish(actions);
+    source.skipRecord();
+    return ReadResult::kNormal;
+  } catch (const EndOfFileMet&) {
+    if (endBranch) return ReadResult::kEndOfFile;
+    failureStop(Failure::kEndOfFile, Statement::kRead, source.name());
+  }
+}
+
+}  // namespace kajiyama::records

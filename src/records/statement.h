@@ -1,0 +1,102 @@
+// Statements: one writeUnit or readUnit walks its layout once, turning items
+// into records or records into items.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+#include "records/items.h"
+#include "records/layout.h"
+
+namespace kajiyama::records {
+
+// Where a walk stands in its layout: the descriptor, the repeats of a data
+// descriptor left, and the open groups with the counts they have left.
+//
+// The walk carries out literals, nX, / and \ as it reaches them; a data
+// descriptor with repeat count r serves the next r items; at the end of the
+// layout, while items remain, the record ends and the walk resumes at the
+// reversion point. With (5X,124("-"),/,6X,"MEAN ",13F9.2) and 26 items that
+// gives four records: the rule with its 5 blanks, a MEAN row, a rule of 124
+// minus signs without the blanks, a second MEAN row.
+class LayoutWalk {
+ public:
+  explicit LayoutWalk(const Layout& layout) : layout_(&layout) {}
+
+  // Walks to the descriptor that serves the next item, carrying out what
+  // stands before it through `actions` (literal, skip, slash, backslash,
+  // revert). Returns nullptr when the layout can never serve another item.
+  template <class Actions>
+  const Descriptor* nextData(Actions& actions);
+
+  // After the last item: walks on, carrying out literals, nX, / and \, up to
+  // the next data descriptor or the end of the layout.
+  template <class Actions>
+  void finish(Actions& actions);
+
+ private:
+  struct OpenGroup {
+    int open;
+    int left;
+  };
+  // Carries out descriptor i if it is not a data descriptor and moves on;
+  // false at a data descriptor or the end of the layout.
+  template <class Actions>
+  bool step(Actions& actions);
+
+  const Layout* layout_;
+  int index_ = 0;
+  int dataLeft_ = 0;  // repeats of the data descriptor at index_ still owed
+  OpenGroup groups_[MAX_DESCRIPTORS / 2] = {};
+  int depth_ = 0;
+};
+
+// One write statement whose items may be handed over in pieces: the records
+// are the same as if the whole list had been given at once.
+class WriteStatement {
+ public:
+  WriteStatement(int unit, const Layout& layout);
+  WriteStatement(const WriteStatement&) = delete;
+  WriteStatement& operator=(const WriteStatement&) = delete;
+
+  void put(const Item& item);
+  void put(std::initializer_list<Item> items) {
+    for (const Item& item : items) put(item);
+  }
+  // Walks the rest of the layout up to its next data descriptor and ends the
+  // record that is then open, unless a \ stood in that stretch.
+  void finish();
+
+  // Actions of the walk.
+  void literal(std::string_view bytes);
+  void skip(int columns) { pendingBlanks_ += columns; }
+  void slash() { endRecord(true); }
+  void backslash() { backslash_ = true; }
+  void revert() { endRecord(true); }
+
+ private:
+  void endRecord(bool lineEnd);
+  void writeField(const Descriptor& descriptor, const Item& item, int element);
+  void flushBlanks();
+
+  int unit_;
+  LayoutWalk walk_;
+  std::string record_;
+  int pendingBlanks_ = 0;
+  bool backslash_ = false;
+};
+
+// Writes the items through the layout on `unit` as one statement.
+void writeUnit(int unit, const Layout& layout,
+               std::initializer_list<Item> items = {});
+
+enum class ReadResult { kNormal, kEndOfFile };
+
+// Reads the items through the layout from `unit` as one statement. With
+// `endBranch` the end of the file is the caller's: the answer is kEndOfFile,
+// the items read so far keep their new values and the rest their old ones.
+// Without it the end of the file is the failure stop F6501.
+ReadResult readUnit(int unit, const Layout& layout,
+                    std::initializer_list<Item> items, bool endBranch = false);
+
+}  // namespace kajiyama::records

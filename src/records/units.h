@@ -1,0 +1,200 @@
+// Record units: the console unit and the file units, the records they pass
+// to and from the console and the files, and the opening of files.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/field_input.h"
+
+namespace kajiyama::records {
+
+// The console unit "*"; file units carry positive numbers.
+inline constexpr int CONSOLE_UNIT = -1;
+inline constexpr int MAX_FILE_UNITS = 20;
+inline constexpr int FILE_BLOCK_BYTES = 1024;
+inline constexpr int CONSOLE_BUFFER_BYTES = 132;
+
+// Where the console reads and writes: the process's standard streams, or
+// strings in tests and in-process runs.
+class ConsoleStreams {
+ public:
+  virtual ~ConsoleStreams() = default;
+  // Up to `size` bytes of standard input; 0 at its end.
+  virtual std::size_t readInput(char* buffer, std::size_t size) = 0;
+  virtual void writeOutput(std::string_view bytes) = 0;
+  virtual void writeError(std::string_view bytes) = 0;
+};
+
+// The streams of the process: file descriptors 0, 1 and 2.
+class ProcessStreams final : public ConsoleStreams {
+ public:
+  std::size_t readInput(char* buffer, std::size_t size) override;
+  void writeOutput(std::string_view bytes) override;
+  void writeError(std::string_view bytes) override;
+};
+
+// Strings in place of the standard streams.
+class CapturedStreams final : public ConsoleStreams {
+ public:
+  explicit CapturedStreams(std::string input = {}) : input_(std::move(input)) {}
+  std::size_t readInput(char* buffer, std::size_t size) override;
+  void writeOutput(std::string_view bytes) override { output += bytes; }
+  void writeError(std::string_view bytes) override { error += bytes; }
+
+  std::string output;
+  std::string error;
+
+ private:
+  std::string input_;
+  std::size_t inputPos_ = 0;
+};
+
+// One record unit. Reading goes through a buffer of bytes read ahead; a
+// record ends at its LF, or where the last line of a file ends without one.
+class Unit {
+ public:
+  Unit(int number, std::string name) : number_(number), name_(std::move(name)) {}
+  virtual ~Unit() = default;
+  Unit(const Unit&) = delete;
+  Unit& operator=(const Unit&) = delete;
+
+  int number() const { return number_; }
+  // The name as opened; "CON" for the console unit.
+  const std::string& name() const { return name_; }
+  // How many records reads on this unit have begun.
+  long recordsBegun() const { return recordsBegun_; }
+
+  // Begins the next record to read; false at the end of the file (no byte
+  // left when a new record is needed).
+  virtual bool beginRecord() = 0;
+  // The next byte of the record, or RECORD_END at its end.
+  int peek() {
+    if (pos_ == end_ && !refill()) return RECORD_END;
+    const unsigned char byte = static_cast<unsigned char>(*pos_);
+    return byte == '\n' ? RECORD_END : byte;
+  }
+  void take() { ++pos_; }
+  // Skips the rest of the record and its line end.
+  void skipRecord();
+
+  // Passes one finished record on; `lineEnd` is false for the last record of
+  // a statement that met \.
+  virtual void writeRecord(std::string_view bytes, bool lineEnd) = 0;
+
+  // Writes out what is buffered and lets go of the file. Returns the failure
+  // met while writing out, if any.
+  virtual Failure close() = 0;
+
+ protected:
+  // Fetches more bytes of the current record; false when there are none.
+  virtual bool refill() = 0;
+
+  const char* pos_ = nullptr;
+  const char* end_ = nullptr;
+  long recordsBegun_ = 0;
+
+ private:
+  int number_;
+  std::string name_;
+};
+
+// The console unit: records shown by their control byte, answers read line
+// by line from standard input.
+class ConsoleUnit final : public Unit {
+ public:
+  explicit ConsoleUnit(ConsoleStreams& streams)
+      : Unit(CONSOLE_UNIT, "CON"), streams_(streams) {}
+
+  bool beginRecord() override;
+  void writeRecord(std::string_view bytes, bool lineEnd) override;
+  Failure close() override;
+
+  // Standard output and standard input outside the record rules: the stop
+  // line and the file-name prompt.
+  void writeRaw(std::string_view bytes);
+  // One line of standard input without its line end, at most `keep` bytes of
+  // it kept; false at the end of standard input.
+  bool readRawLine(std::string& line, std::size_t keep);
+  // Passes the console bytes written so far to standard output.
+  void flush();
+  // Ends a pending line with CR LF; the line is then neither pending nor
+  // held open.
+  void endPendingLine();
+  void markLinePending() { linePending_ = true; }
+
+  bool linePending() const { return linePending_; }
+  ConsoleStreams& streams() { return streams_; }
+
+ protected:
+  bool refill() override { return false; }
+
+ private:
+  // Reads one line, keeping at most `keep` bytes; sets *length to the length
+  // of the whole line before its line end.
+  bool readLine(std::string& line, std::size_t keep, std::size_t* length);
+  int nextInputByte();
+
+  ConsoleStreams& streams_;
+  std::string output_;
+  bool linePending_ = false;
+  bool heldOpen_ = false;
+  bool inputEnded_ = false;
+  std::string lineBytes_;
+  char input_[4096] = {};
+  std::size_t inputPos_ = 0;
+  std::size_t inputEnd_ = 0;
+};
+
+enum class OpenStatus { kOld, kUnknown };
+
+// Connects `unit` to the file whose name is the text item `name` with its
+// leading and trailing blanks removed. A blank name takes the next unused
+// command-line argument, or asks at the console. Every failure is a failure
+// stop.
+void openUnit(int unit, std::string_view name, OpenStatus status);
+
+// The units of the run under way.
+Unit& unitFor(int number);
+ConsoleUnit& console();
+
+// Exit of the run under way (RecordUnits::exitRun).
+int activeExit(int status);
+// Marks the run under way as failed: its exit status is at least 1.
+void noteFailedRun();
+
+// The record layer's state for one run: the console unit, the connected
+// file units and the command-line arguments not yet taken as file names.
+// Exactly one is active while a run is under way.
+class RecordUnits {
+ public:
+  RecordUnits(ConsoleStreams& streams, std::vector<std::string> arguments);
+  ~RecordUnits();
+  RecordUnits(const RecordUnits&) = delete;
+  RecordUnits& operator=(const RecordUnits&) = delete;
+
+  // Exit: every file unit written out and closed, then the console unit.
+  // A failure while writing out a file is reported like any failure stop and
+  // turns the status into 1. Returns the exit status.
+  int exitRun(int status);
+
+ private:
+  friend void openUnit(int, std::string_view, OpenStatus);
+  friend Unit& unitFor(int);
+  friend ConsoleUnit& console();
+  friend int activeExit(int);
+  friend void noteFailedRun();
+
+  ConsoleUnit console_;
+  std::vector<std::unique_ptr<Unit>> files_;
+  std::vector<std::string> arguments_;
+  std::size_t argumentsTaken_ = 0;
+  bool exited_ = false;
+  bool failed_ = false;
+  RecordUnits* previous_ = nullptr;
+};
+
+}  // namespace kajiyama::records

@@ -1,0 +1,124 @@
+#include "run/run_watershed.h"
+
+#include <memory>
+#include <string_view>
+
+#include "records/run_end.h"
+#include "records/statement.h"
+#include "run/watershed_run.h"
+#include "runoff/discharge.h"
+#include "runoff/modified_rain.h"
+#include "runoff/runoff_height.h"
+#include "runoff/summary_rows.h"
+#include "stations/station_tables.h"
+#include "stations/watershed_input.h"
+
+namespace kajiyama {
+
+namespace {
+
+using records::CONSOLE_UNIT;
+using records::layout;
+using records::text;
+
+constexpr int INPUT_UNIT = 5;
+constexpr int REPORT_UNIT = 6;
+
+// Each text is 47 bytes, shown after 9 blanks (the 10th blank of 10X is the
+// control byte of its record).
+constexpr records::Layout START_BANNER = layout(
+    "(/,/,/,"
+    "10X,\"*=============================================*\",/,"
+    "10X,\"* RUNOFF HIGHT CALCULATION BY KAJIYAMA METHOD *\",/,"
+    // *    (KAJIYAMA(梶山)式에 依한 流出高 計算)    *
+    // 梶 DA B2, 山 DF A3, 式 E3 D2, 에 BF A1, 依 EB EE, 한 C7 D1,
+    // 流 EA FC (the second code of 流), 出 F5 F3, 高 CD D4, 計 CD AA, 算 DF A9
+    "10X,\"*    (KAJIYAMA(\xDA\xB2\xDF\xA3)\xE3\xD2\xBF\xA1 \xEB\xEE\xC7\xD1 "
+    "\xEA\xFC\xF5\xF3\xCD\xD4 \xCD\xAA\xDF\xA9)    *\",/,"
+    "10X,\"*---------------------------------------------*\",/,"
+    "10X,\"*   TAVIR ENG. WATER RESOURCES DEPT.  N.V.T   *\",/,"
+    "10X,\"*=============================================*\",/,/)");
+
+constexpr records::Layout CLOSING_BANNER = layout(
+    "(/,/,"
+    "10X,\"***********************************************\",/,"
+    "10X,\"********  PROGRAM RUNNING TERMINATE  **********\",/,"
+    "10X,\"********  GOOD BYE AND GOOD LOCK !   **********\",/,"
+    "10X,\"********        ORVANDELIKSTAM       **********\",/,"
+    "10X,\"***********************************************\",/,/)");
+
+// " * ==========>  입력자료 ? (??.DAT)           ", 46 bytes; 입력자료 is
+// C0 D4 B7 C2 C0 DA B7 E1.
+constexpr std::string_view INPUT_PROMPT =
+    " * ==========>  \xC0\xD4\xB7\xC2\xC0\xDA\xB7\xE1 ? (??.DAT)           ";
+// "* ==========>  출력자료 ? (??.OUT)           ", 45 bytes; 출력자료 is
+// C3 E2 B7 C2 C0 DA B7 E1. Its asterisk is the record's control byte.
+constexpr std::string_view REPORT_PROMPT =
+    "* ==========>  \xC3\xE2\xB7\xC2\xC0\xDA\xB7\xE1 ? (??.OUT)           ";
+static_assert(INPUT_PROMPT.size() == 46 && REPORT_PROMPT.size() == 45);
+
+constexpr records::Layout PROMPT = layout("(A,\\)");
+constexpr records::Layout ANSWER = layout("(A)");
+constexpr records::Layout PROGRESS_LINE =
+    layout("(10X,\"=================> \",A40)");
+
+std::string_view textOf(const records::Text80& bytes) {
+  return {bytes.data(), bytes.size()};
+}
+
+void run(WatershedRun& run) {
+  run.inputUnit = INPUT_UNIT;
+  run.reportUnit = REPORT_UNIT;
+  records::writeUnit(CONSOLE_UNIT, START_BANNER);
+
+  records::writeUnit(CONSOLE_UNIT, PROMPT, {text(INPUT_PROMPT)});
+  records::readUnit(CONSOLE_UNIT, ANSWER, {text(run.inputFileName)});
+  records::openUnit(run.inputUnit, textOf(run.inputFileName),
+                    records::OpenStatus::kOld);
+  records::writeUnit(CONSOLE_UNIT, PROMPT, {text(REPORT_PROMPT)});
+  records::readUnit(CONSOLE_UNIT, ANSWER, {text(run.reportFileName)});
+  records::openUnit(run.reportUnit, textOf(run.reportFileName),
+                    records::OpenStatus::kUnknown);
+
+  readWatershedRecords(run);
+  for (;;) {
+    readStationHeading(run);
+    writeStationHeading(run);
+    // A file that ends inside the year rows stops the run here: no more
+    // report output and no closing banner.
+    if (readStationBody(run)) records::stopRun();
+    writeStationTable(run);
+    weightStation(run);
+    records::writeUnit(CONSOLE_UNIT, PROGRESS_LINE, {text(run.stationName)});
+    if (run.lastStationFlag != 0) break;
+  }
+  sumAreaRain(run);
+  writeAreaRainTable(run);
+  readClosingRecord(run);
+
+  writeModifiedRainHeading(run);
+  computeModifiedRain(run.reportUnit, run.yearLabels, run.modifiedRowSums,
+                      run.areaRain, run.modifiedRain, run.yearCount);
+  computeRunoff(run);
+  writeDischargeTables(run);
+  writeSummaryRows(run);
+
+  records::writeUnit(CONSOLE_UNIT, CLOSING_BANNER);
+  records::stopRun();
+}
+
+}  // namespace
+
+int runWatershed(records::ConsoleStreams& streams,
+                 std::vector<std::string> arguments) {
+  records::RecordUnits units(streams, std::move(arguments));
+  const auto state = std::make_unique<WatershedRun>();
+  try {
+    run(*state);
+  } catch (const records::RunEnded& end) {
+    return end.status;
+  }
+  return records::EXIT_NORMAL;  // not reached: the run ends in stopRun
+}
+
+}  // namespace kajiyama

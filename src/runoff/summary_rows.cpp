@@ -1,0 +1,76 @@
+#include "runoff/summary_rows.h"
+
+#include "records/report_frame.h"
+#include "records/statement.h"
+
+namespace kajiyama {
+
+namespace {
+
+namespace frame = records::frame;
+
+constexpr records::LayoutText TOTAL_ROW_TEXT = frame::summaryRow("TOTAL");
+constexpr records::Layout TOTAL_ROW = records::layout(TOTAL_ROW_TEXT.view());
+
+constexpr records::LayoutText MEAN_ROW_TEXT =
+    records::join(frame::SINGLE_RULE, "/", frame::summaryRow("MEAN "));
+constexpr records::Layout MEAN_ROW = records::layout(MEAN_ROW_TEXT.view());
+
+constexpr records::LayoutText MONTH_ROW_TEXT =
+    records::join(frame::SINGLE_RULE, "/", frame::summaryRow("MONTH"));
+constexpr records::Layout MONTH_ROW = records::layout(MONTH_ROW_TEXT.view());
+
+}  // namespace
+
+void writeSummaryRows(WatershedRun& run) {
+  constexpr float SECONDS_PER_DAY = 86400.0f;
+  constexpr float CUBIC_METRES_PER_MILLION = 1000000.0f;
+  const int years = run.yearCount;
+
+  // Column sums, year by year in increasing order.
+  for (int month = 1; month <= MONTHS; ++month) {
+    run.dischargeColumnSums(month, 1) = run.runoffDischarge(month, 1);
+    for (int year = 2; year <= years; ++year) {
+      run.dischargeColumnSums(month, year) =
+          storeSingle(Extended{run.dischargeColumnSums(month, year - 1)} +
+                      Extended{run.runoffDischarge(month, year)});
+    }
+  }
+  // Sums of the year totals.
+  run.yearTotalSums(12, 1) = run.dischargeRowSums(12, 1);
+  for (int year = 2; year <= years; ++year) {
+    run.yearTotalSums(12, year) =
+        storeSingle(Extended{run.yearTotalSums(12, year - 1)} +
+                    Extended{run.dischargeRowSums(12, year)});
+  }
+  // Means, divided by the exact year count.
+  const Extended yearCount = years;
+  run.meanYearTotal =
+      storeSingle(Extended{run.yearTotalSums(12, years)} / yearCount);
+  for (int month = 1; month <= MONTHS; ++month) {
+    run.meanDischarge(month, years) =
+        storeSingle(Extended{run.dischargeColumnSums(month, years)} / yearCount);
+  }
+  // Monthly volumes: ((mean × days) × 86400) ÷ 1000000, rounded once.
+  for (int month = 1; month <= MONTHS; ++month) {
+    const Extended cubicMetres = (Extended{run.meanDischarge(month, years)} *
+                              Extended{daysInMonth(month)}) *
+                             Extended{SECONDS_PER_DAY};
+    run.meanMonthVolume(month, years) =
+        storeSingle(cubicMetres / Extended{CUBIC_METRES_PER_MILLION});
+  }
+  sumAlongYear(run.meanMonthVolume, run.volumeRowSums, years);
+
+  records::writeUnit(run.reportUnit, TOTAL_ROW,
+                     {records::reals(run.dischargeColumnSums.row(years)),
+                      records::real(run.yearTotalSums(12, years))});
+  records::writeUnit(run.reportUnit, MEAN_ROW,
+                     {records::reals(run.meanDischarge.row(years)),
+                      records::real(run.meanYearTotal)});
+  records::writeUnit(run.reportUnit, MONTH_ROW,
+                     {records::reals(run.meanMonthVolume.row(years)),
+                      records::real(run.volumeRowSums(12, years))});
+  records::writeUnit(run.reportUnit, frame::DOUBLE_RULE_LAYOUT);
+}
+
+}  // namespace kajiyama

@@ -1,0 +1,111 @@
+#include "stations/station_tables.h"
+
+#include "records/report_frame.h"
+#include "records/statement.h"
+
+namespace kajiyama {
+
+namespace {
+
+using records::layout;
+using records::real;
+using records::reals;
+using records::text;
+namespace frame = records::frame;
+
+// ▣ is A2 C3.
+constexpr records::LayoutText STATION_HEADING_TEXT =
+    records::join(frame::FORM_FEED, "/", "/", "/", "5X,\"\xA2\xC3::: \",A60",
+                  "/", "4X,30(\"@\")");
+constexpr records::Layout STATION_HEADING = layout(STATION_HEADING_TEXT.view());
+
+constexpr records::LayoutText INPUT_DATA_TEXT = records::join(
+    "/", "/", frame::headingBox(50, "  INPUT  DATA  "), "/", "/", "/",
+    frame::watershedLines("* OBSERVATION STATION NAME : ", "A40",
+                          "* WATERSHED  AREA : "),
+    "/", "/", frame::UNIT_LINE);
+constexpr records::Layout INPUT_DATA = layout(INPUT_DATA_TEXT.view());
+
+constexpr records::LayoutText AREA_RAIN_HEADING_TEXT = records::join(
+    frame::FORM_FEED, "/", "/", "/",
+    frame::headingBox(46, " AREA RAINFALL FOR THIESSEN NETWORK "), "/", "/");
+constexpr records::Layout AREA_RAIN_HEADING =
+    layout(AREA_RAIN_HEADING_TEXT.view());
+
+constexpr records::LayoutText AREA_RAIN_LINES_TEXT = records::join(
+    frame::watershedLines(frame::WATERSHED_NAME_CAPTION, "A80",
+                          "* WATERSHED TOTAL AREA : "),
+    "/", frame::UNIT_LINE);
+constexpr records::Layout AREA_RAIN_LINES = layout(AREA_RAIN_LINES_TEXT.view());
+
+}  // namespace
+
+void writeStationHeading(WatershedRun& run) {
+  records::writeUnit(run.reportUnit, STATION_HEADING,
+                     {text(run.stationHeading)});
+}
+
+void writeStationTable(WatershedRun& run) {
+  records::writeUnit(run.reportUnit, INPUT_DATA,
+                     {text(run.stationName), real(run.stationArea)});
+  records::writeUnit(run.reportUnit, frame::COLUMN_HEADER);
+  const int years = run.yearCount;
+  for (int year = 1; year <= years; ++year) {
+    sumAlongYear(run.stationRain, run.stationRowSums, year);
+    records::writeUnit(run.reportUnit, frame::DATA_ROW_LAYOUT,
+                       {text(run.yearLabels[year - 1]),
+                        reals(run.stationRain.row(year)),
+                        real(run.stationRowSums(12, year))});
+  }
+  records::writeUnit(run.reportUnit, frame::DOUBLE_RULE_LAYOUT);
+}
+
+void weightStation(WatershedRun& run) {
+  MonthGrid& slot = run.weightedRain[run.stationNumber - 1];
+  const int years = run.yearCount;
+  for (int year = 1; year <= years; ++year) {
+    for (int month = 1; month <= MONTHS; ++month) {
+      // The product first, then the quotient; one rounding, at the store.
+      const Extended product =
+          Extended{run.stationRain(month, year)} * Extended{run.stationArea};
+      slot(month, year) = storeSingle(product / Extended{run.watershedArea});
+    }
+  }
+}
+
+void sumAreaRain(WatershedRun& run) {
+  const int years = run.yearCount;
+  for (int year = 1; year <= years; ++year) {
+    for (int month = 1; month <= MONTHS; ++month) {
+      Extended w[MAX_STATIONS + 1];
+      for (int slot = 1; slot <= MAX_STATIONS; ++slot) {
+        w[slot] = run.weightedRain[slot - 1](month, year);
+      }
+      // All nine additions in extended precision, in this grouping.
+      const Extended sum = ((w[8] + w[9]) + w[10]) +
+                           (((w[5] + w[6]) + w[7]) +
+                            (((w[1] + w[2]) + w[3]) + w[4]));
+      run.areaRain(month, year) = storeSingle(sum);
+    }
+  }
+  for (int year = 1; year <= years; ++year) {
+    sumAlongYear(run.areaRain, run.areaRowSums, year);
+  }
+}
+
+void writeAreaRainTable(WatershedRun& run) {
+  records::writeUnit(run.reportUnit, AREA_RAIN_HEADING);
+  records::writeUnit(run.reportUnit, AREA_RAIN_LINES,
+                     {text(run.watershedName), real(run.watershedArea)});
+  records::writeUnit(run.reportUnit, frame::COLUMN_HEADER);
+  const int years = run.yearCount;
+  for (int year = 1; year <= years; ++year) {
+    records::writeUnit(run.reportUnit, frame::DATA_ROW_LAYOUT,
+                       {text(run.yearLabels[year - 1]),
+                        reals(run.areaRain.row(year)),
+                        real(run.areaRowSums(12, year))});
+  }
+  records::writeUnit(run.reportUnit, frame::DOUBLE_RULE_LAYOUT);
+}
+
+}  // namespace kajiyama
