@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -158,10 +159,13 @@ TEST(FixedFieldTest, FastFormAgreesNextToHalfwayPoints) {
 }
 
 // Every finite float of either sign that the fast form handles, for each
-// number of decimals it handles. Takes minutes even on all cores: run it on
-// its own with --gtest_filter='*LongSweep*', and leave it out of a regular
-// run with --gtest_filter='-*LongSweep*'.
+// number of decimals it handles. Takes minutes even on all cores, so it
+// runs only with KAJIYAMA_LONG_SWEEPS=1 set, e.g.
+//   KAJIYAMA_LONG_SWEEPS=1 build/tests/kajiyama_tests --gtest_filter='*LongSweep*'
 TEST(FixedFieldTest, LongSweepFastFormAgreesOnEveryFloat) {
+  if (std::getenv("KAJIYAMA_LONG_SWEEPS") == nullptr) {
+    GTEST_SKIP() << "a sweep of minutes: set KAJIYAMA_LONG_SWEEPS=1 to run it";
+  }
   const unsigned threadCount =
       std::max(1u, std::thread::hardware_concurrency());
   for (int decimals = 0; decimals <= 6; ++decimals) {

@@ -66,7 +66,8 @@ IntegerField convertInteger(std::string_view text);
 // then to single.
 //   decimals 1: "123" -> 12.3   "12.3" -> 12.3   "1.5+3" -> 1500
 //               "" -> 0   "-" -> 0 (not -0)   "." -> 0
-//               "12a3" -> F6103   "..5" -> F6102   "1E39" -> F6104
+//               "12a3" -> F6103   "..5" -> F6102   "1.E39" -> F6104
+//               "1E39" -> 1E38 (no point: divided by 10 all the same)
 RealField convertReal(std::string_view text, int decimals);
 
 }  // namespace kajiyama::records

@@ -65,7 +65,9 @@ constexpr uint64_t POWERS_OF_TEN[] = {1,     10,     100,     1000,
                                       10000, 100000, 1000000, 10000000};
 
 // Below 10^(7 - decimals) a value needs at most 7 significant digits, so the
-// rule rounds it once, at its last decimal. The limits are exact floats.
+// rule rounds it once, at its last decimal. (Its 16-digit form stays below
+// the limit too: the float under a power of ten lies a relative 6e-8 under
+// it.) The limits are exact floats.
 constexpr float FAST_LIMITS[] = {1e7f, 1e6f, 1e5f, 1e4f, 1e3f, 1e2f, 1e1f};
 constexpr int FAST_MAX_DECIMALS = 6;
 
@@ -83,8 +85,8 @@ uint64_t scaledMagnitude(float value, int decimals) {
   }
   // Below 2^24 x 10^6 < 2^44.
   const uint64_t scaled = significand * POWERS_OF_TEN[decimals];
-  // Only a value of 2^23 or more with no decimals has a binary exponent of
-  // 0 or more; it is below 10^7, so the shift keeps it below 2^24.
+  // Only a value from 2^23 up, which has no decimals here, reaches a binary
+  // exponent of 0; below 10^7 < 2^24 it never goes above 0.
   if (binaryExponent >= 0) return scaled << binaryExponent;
   const int shift = -binaryExponent;
   // scaled < 2^44 <= 2^(shift - 1): below one half, so it rounds to 0.
