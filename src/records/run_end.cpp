@@ -48,9 +48,12 @@ void endRun(int status) { throw RunEnded{activeExit(status)}; }
 
 void stopRun() {
   ConsoleUnit& con = console();
+  // The line keeps its pending mark through the stop text, so Exit ends
+  // with one more CR LF only when a line was pending before the stop.
+  const bool wasPending = con.linePending();
   con.endPendingLine();
   con.writeRaw("Stop - Program terminated.\r\n");
-  con.markLinePending();
+  if (wasPending) con.markLinePending();
   endRun(EXIT_NORMAL);
 }
 

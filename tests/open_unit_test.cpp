@@ -1,0 +1,239 @@
+// Opening files on units: names and their fallback, status old and unknown,
+// the cut of a file at its first write, the same file on two units, and the
+// limit of 20 file units.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/items.h"
+#include "records/layout.h"
+#include "records/run_end.h"
+#include "records/statement.h"
+#include "records/units.h"
+#include "support/program_run.h"
+
+namespace kajiyama::records {
+namespace {
+
+using testing::TempDir;
+
+constexpr Layout LINE = layout("(A)");
+
+struct OpenRun {
+  std::string output;
+  std::string error;
+  int status = -1;
+};
+
+// Runs `body` with `input` as standard input and `arguments` as the
+// command line, then ends the run through Exit unless `body` ended it.
+template <class Body>
+OpenRun run(std::string input, std::vector<std::string> arguments, Body body) {
+  CapturedStreams streams{std::move(input)};
+  OpenRun result;
+  {
+    RecordUnits units(streams, std::move(arguments));
+    try {
+      body();
+      endRun(EXIT_NORMAL);
+    } catch (const RunEnded& end) {
+      result.status = end.status;
+    }
+  }
+  result.output = streams.output;
+  result.error = streams.error;
+  return result;
+}
+
+std::string openFailure(std::string_view number, std::string_view name,
+                        std::string_view message) {
+  return "\r\nrun-time error " + std::string(number) + ": OPEN(" +
+         std::string(name) + ")\r\n- " + std::string(message) + "\r\n";
+}
+
+const std::string FALLBACK_PROMPT =
+    "File name missing or blank - please enter file name\r\n";
+
+TEST(OpenUnit, NameIsTrimmedOfBlanks) {
+  TempDir dir;
+  dir.write("IN.DAT", "DATA\n");
+  Text80 item{};
+  const OpenRun result = run("", {}, [&] {
+    openUnit(5, "   " + dir.file("IN.DAT") + "     ", OpenStatus::kOld);
+    readUnit(5, LINE, {text(item)});
+  });
+  EXPECT_EQ(result.status, EXIT_NORMAL) << result.error;
+  EXPECT_EQ(std::string(item.data(), 4), "DATA");
+}
+
+TEST(OpenUnit, MissingFileWithStatusOldIsF6416WithTheTrimmedName) {
+  TempDir dir;
+  const std::string names[] = {dir.file("NOPE.DAT"),
+                               dir.file("NODIR/NOPE.DAT")};
+  for (const std::string& name : names) {
+    const OpenRun result = run("", {}, [&] {
+      openUnit(5, "  " + name + "  ", OpenStatus::kOld);
+    });
+    EXPECT_EQ(result.error, openFailure("F6416", name, "file not found"));
+    EXPECT_EQ(result.status, EXIT_FAILURE_STOP);
+    EXPECT_EQ(result.output, "");
+  }
+  EXPECT_FALSE(dir.exists("NOPE.DAT"));
+}
+
+TEST(OpenUnit, StatusUnknownCreatesAFileThatStaysEmptyUntilWritten) {
+  TempDir dir;
+  const OpenRun result = run("", {}, [&] {
+    openUnit(6, dir.file("R.OUT"), OpenStatus::kUnknown);
+  });
+  EXPECT_EQ(result.status, EXIT_NORMAL) << result.error;
+  ASSERT_TRUE(dir.exists("R.OUT"));
+  EXPECT_EQ(dir.read("R.OUT"), "");
+}
+
+TEST(OpenUnit, FirstWriteCutsAnExistingReport) {
+  TempDir dir;
+  dir.write("R.OUT", std::string(500, 'o'));
+  const OpenRun result = run("", {}, [&] {
+    openUnit(6, dir.file("R.OUT"), OpenStatus::kUnknown);
+    writeUnit(6, LINE, {text(std::string_view("0123456789"))});
+  });
+  EXPECT_EQ(result.status, EXIT_NORMAL) << result.error;
+  EXPECT_EQ(dir.read("R.OUT"), "0123456789\r\n");  // 12 bytes
+}
+
+TEST(OpenUnit, ReportNeverWrittenKeepsItsBytes) {
+  TempDir dir;
+  const std::string old = "OLD REPORT\r\n" + std::string(500, 'o');
+  dir.write("R.OUT", old);
+  const OpenRun result = run("", {}, [&] {
+    openUnit(6, dir.file("R.OUT"), OpenStatus::kUnknown);
+  });
+  EXPECT_EQ(result.status, EXIT_NORMAL) << result.error;
+  EXPECT_EQ(dir.read("R.OUT"), old);
+}
+
+TEST(OpenUnit, FirstWriteAfterReadsCutsAtThePointReached) {
+  TempDir dir;
+  dir.write("IO.DAT", "AAA\nBBB\nCCC\n");
+  Text80 item{};
+  const OpenRun result = run("", {}, [&] {
+    openUnit(5, dir.file("IO.DAT"), OpenStatus::kOld);
+    readUnit(5, LINE, {text(item)});
+    writeUnit(5, LINE, {text(std::string_view("X"))});
+  });
+  EXPECT_EQ(result.status, EXIT_NORMAL) << result.error;
+  EXPECT_EQ(dir.read("IO.DAT"), "AAA\nX\r\n");
+}
+
+TEST(OpenUnit, SameFileOnTwoUnitsIsF6413WhateverItsSpelling) {
+  TempDir dir;
+  const std::string input = dir.file("A.DAT");
+  ASSERT_EQ(::symlink(input.c_str(), dir.file("SYM.DAT").c_str()), 0);
+  dir.write("A.DAT", "DATA\n");
+  ASSERT_EQ(::link(input.c_str(), dir.file("HARD.DAT").c_str()), 0);
+  const std::string spellings[] = {
+      input,
+      "  " + input,
+      dir.path() + "/./A.DAT",
+      dir.path() + "//A.DAT",
+      dir.file("SYM.DAT"),
+      dir.file("HARD.DAT"),
+  };
+  for (const std::string& spelling : spellings) {
+    const OpenRun result = run("", {}, [&] {
+      openUnit(5, input, OpenStatus::kOld);
+      openUnit(6, spelling, OpenStatus::kUnknown);
+    });
+    const std::size_t first = spelling.find_first_not_of(' ');
+    EXPECT_EQ(result.error,
+              openFailure("F6413", spelling.substr(first),
+                          "file already connected to a different unit"))
+        << spelling;
+    EXPECT_EQ(result.status, EXIT_FAILURE_STOP);
+  }
+  EXPECT_EQ(dir.read("A.DAT"), "DATA\n");
+}
+
+TEST(OpenUnit, BlankNamesTakeTheArgumentsThenAskAtTheConsole) {
+  TempDir dir;
+  // The third blank name is asked for; blank answers ask again.
+  const std::string input = "\n   \n" + dir.file("THREE") + "\n";
+  const OpenRun result =
+      run(input, {dir.file("ONE"), "  " + dir.file("TWO") + " "}, [&] {
+        openUnit(5, "", OpenStatus::kUnknown);
+        openUnit(6, std::string(80, ' '), OpenStatus::kUnknown);
+        openUnit(12, " ", OpenStatus::kUnknown);
+      });
+  EXPECT_EQ(result.status, EXIT_NORMAL) << result.error;
+  const std::string ask = FALLBACK_PROMPT + "UNIT 12? ";
+  EXPECT_EQ(result.output, ask + ask + ask);
+  EXPECT_TRUE(dir.exists("ONE"));
+  EXPECT_TRUE(dir.exists("TWO"));
+  EXPECT_TRUE(dir.exists("THREE"));
+}
+
+TEST(OpenUnit, ConsoleFallbackEndsAPendingLineOnce) {
+  TempDir dir;
+  const OpenRun result = run("\n" + dir.file("R.OUT") + "\n", {}, [&] {
+    writeUnit(CONSOLE_UNIT, LINE, {text(std::string_view(" BANNER"))});
+    openUnit(5, "", OpenStatus::kUnknown);
+  });
+  EXPECT_EQ(result.status, EXIT_NORMAL) << result.error;
+  const std::string ask = FALLBACK_PROMPT + "UNIT 5? ";
+  EXPECT_EQ(result.output, "BANNER\r\n" + ask + ask);
+  EXPECT_TRUE(dir.exists("R.OUT"));
+}
+
+TEST(OpenUnit, ArgumentIsCutTo80BytesAndATypedNameTo79) {
+  TempDir dir;
+  // Names whose first 80 (or 79) bytes name a file of the directory.
+  const std::string prefix = dir.path() + "/";
+  ASSERT_LT(prefix.size(), 60u);
+  const std::string name80 = prefix + std::string(80 - prefix.size(), 'N');
+  const std::string name79 = prefix + std::string(79 - prefix.size(), 'T');
+  const OpenRun result = run(name79 + "EXTRA\n", {name80 + "EXTRA"}, [&] {
+    openUnit(5, "", OpenStatus::kUnknown);
+    openUnit(6, "", OpenStatus::kUnknown);
+  });
+  EXPECT_EQ(result.status, EXIT_NORMAL) << result.error;
+  EXPECT_TRUE(::access(name80.c_str(), F_OK) == 0);
+  EXPECT_TRUE(::access(name79.c_str(), F_OK) == 0);
+  EXPECT_FALSE(::access((name80 + "EXTRA").c_str(), F_OK) == 0);
+  EXPECT_FALSE(::access((name79 + "EXTRA").c_str(), F_OK) == 0);
+}
+
+TEST(OpenUnit, EndOfInputAtTheFallbackPromptIsF6501) {
+  const std::string inputs[] = {"", "\n", "   \n"};
+  for (const std::string& input : inputs) {
+    const OpenRun result =
+        run(input, {}, [] { openUnit(5, "", OpenStatus::kOld); });
+    const std::string ask = FALLBACK_PROMPT + "UNIT 5? ";
+    EXPECT_EQ(result.output, input.empty() ? ask : ask + ask);
+    EXPECT_EQ(result.error,
+              "\r\nrun-time error F6501: READ(CON)\r\n"
+              "- end of file encountered\r\n");
+    EXPECT_EQ(result.status, EXIT_FAILURE_STOP);
+  }
+}
+
+TEST(OpenUnit, TwentyFileUnitsAtMost) {
+  TempDir dir;
+  const OpenRun result = run("", {}, [&] {
+    for (int unit = 1; unit <= MAX_FILE_UNITS; ++unit) {
+      openUnit(unit, dir.file("F" + std::to_string(unit)),
+               OpenStatus::kUnknown);
+    }
+    openUnit(21, dir.file("F21"), OpenStatus::kUnknown);
+  });
+  EXPECT_EQ(result.error,
+            openFailure("F6418", dir.file("F21"), "too many units connected"));
+  EXPECT_EQ(result.status, EXIT_FAILURE_STOP);
+  EXPECT_TRUE(dir.exists("F20"));
+}
+
+}  // namespace
+}  // namespace kajiyama::records

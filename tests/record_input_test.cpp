@@ -1,0 +1,373 @@
+// Reading records from a file: what readUnit puts into its items, where a
+// record ends, the end of the file with and without the caller taking it,
+// and the read failures with the unit's file name.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "records/items.h"
+#include "records/layout.h"
+#include "records/run_end.h"
+#include "records/statement.h"
+#include "records/units.h"
+#include "support/program_run.h"
+
+namespace kajiyama::records {
+namespace {
+
+using testing::TempDir;
+
+constexpr int INPUT = 5;
+
+struct InputRun {
+  std::string error;
+  std::string output;
+  int status = -1;
+};
+
+// Writes `bytes` as the input data file, connects it to unit 5 with status
+// old, runs `reads(fileName)` and ends the run.
+template <class Reads>
+InputRun readFrom(std::string_view bytes, Reads reads) {
+  TempDir dir;
+  dir.write("IN.DAT", bytes);
+  const std::string name = dir.file("IN.DAT");
+  CapturedStreams streams;
+  InputRun run;
+  {
+    RecordUnits units(streams, {});
+    try {
+      openUnit(INPUT, name, OpenStatus::kOld);
+      reads(name);
+      endRun(EXIT_NORMAL);
+    } catch (const RunEnded& end) {
+      run.status = end.status;
+    }
+  }
+  run.error = streams.error;
+  run.output = streams.output;
+  return run;
+}
+
+std::string textOf(const Text80& bytes) {
+  return std::string(bytes.data(), bytes.size());
+}
+
+std::string padded80(std::string_view head) {
+  return std::string(head) + std::string(80 - head.size(), ' ');
+}
+
+Text80 filled(char byte) {
+  Text80 bytes{};
+  bytes.fill(byte);
+  return bytes;
+}
+
+std::string failureText(std::string_view number, std::string_view fileName,
+                        std::string_view message) {
+  return "\r\nrun-time error " + std::string(number) + ": READ(" +
+         std::string(fileName) + ")\r\n- " + std::string(message) + "\r\n";
+}
+
+constexpr Layout YEAR_ROW = layout("(10X,A5,12F6.1)");
+constexpr Layout LINE = layout("(A)");
+constexpr Layout LABEL = layout("(A5)");
+constexpr Layout NUMBER = layout("(I5)");
+constexpr Layout MIXED = layout("(A5,I5,F6.1)");
+constexpr Layout AREA = layout("(I5,F6.1)");
+constexpr Layout TWO_REALS = layout("(F6.1,F6.1)");
+constexpr Layout TWO_RECORDS = layout("(I5,/,I5)");
+
+TEST(RecordInput, ShortYearRowGivesItsLabelMonthOneAndZeros) {
+  // 20 bytes: ten bytes that 10X skips, the label, month 1 without a point.
+  Text80 label = filled('x');
+  std::array<float, 12> months{};
+  months.fill(99.0f);
+  const InputRun run = readFrom("ABCDEFGHIJY1990  125\n", [&](auto&) {
+    readUnit(INPUT, YEAR_ROW, {text(label), reals(months)});
+  });
+  EXPECT_EQ(run.status, EXIT_NORMAL) << run.error;
+  EXPECT_EQ(textOf(label), padded80("Y1990"));
+  EXPECT_EQ(months[0], 12.5f);
+  for (int m = 1; m < 12; ++m) EXPECT_EQ(months[m], 0.0f) << "month " << m + 1;
+}
+
+TEST(RecordInput, FullYearRowGivesTwelveMonths) {
+  Text80 label = filled('x');
+  std::array<float, 12> months{};
+  const InputRun run = readFrom(
+      "          1990   12.5  30.0  45.5  80.0 120.0 250.0 400.0 300.0 150.0"
+      "  60.0  35.0  20.0\n",
+      [&](auto&) { readUnit(INPUT, YEAR_ROW, {text(label), reals(months)}); });
+  EXPECT_EQ(run.status, EXIT_NORMAL) << run.error;
+  EXPECT_EQ(textOf(label), padded80("1990 "));
+  const std::array<float, 12> expected = {12.5f,  30.0f,  45.5f,  80.0f,
+                                          120.0f, 250.0f, 400.0f, 300.0f,
+                                          150.0f, 60.0f,  35.0f,  20.0f};
+  EXPECT_EQ(months, expected);
+}
+
+struct TextReadCase {
+  std::string_view layout;
+  std::string record;    // the whole file
+  std::string expected;  // the 80-byte item after the first read
+  std::string next;      // the item after a second (A) read; "" for none
+  std::string_view shows;
+};
+
+TEST(RecordInput, TextFieldsTakeTheirBytesAndFillWithBlanks) {
+  const std::string letters80 = [] {
+    std::string bytes;
+    for (int i = 0; i < 80; ++i) bytes += static_cast<char>('a' + i % 26);
+    return bytes;
+  }();
+  const TextReadCase cases[] = {
+      {"(A80)", letters80 + std::string(20, 'Z') + "\nNEXT\n", letters80,
+       padded80("NEXT"), "A80 of 100 bytes: 80 taken, 20 skipped with the LF"},
+      {"(A)", letters80 + "XYZ\nNEXT\n", letters80, padded80("NEXT"),
+       "A takes the item's length"},
+      {"(A5)", "ABCDEFGH\n", padded80("ABCDE"), "", "A5: 5 bytes, 75 blanks"},
+      {"(A5)", "ABC\n", padded80("ABC"), "", "record ends after 3 bytes"},
+      {"(A85)", "12345" + letters80 + "\n", letters80, "",
+       "A85 into 80 bytes skips the first 5"},
+      {"(A85)", "123\n", padded80(""), "", "skipping stops at the record end"},
+      {"(A5)", "\nNEXT\n", padded80(""), padded80("NEXT"),
+       "an empty line is a record"},
+      {"(A5)", "AB\r\nCD\r\n", padded80("AB"), padded80("CD"),
+       "a CR LF line end: the field stops at the CR"},
+      {"(A5)", "A\rB\n", padded80("A"), "", "a field stops at a CR"},
+      {"(A5)", "AB\x1A\n", padded80("AB\x1A"), "",
+       "Ctrl-Z is an ordinary byte in a file"},
+      {"(3X,A2)", "ABCDEFG\n", padded80("DE"), "", "3X skips 3 bytes"},
+  };
+  for (const TextReadCase& c : cases) {
+    const LayoutParse parse = parseLayout(c.layout);
+    ASSERT_TRUE(parse.error.empty()) << c.layout;
+    Text80 item = filled('x');
+    Text80 next = filled('x');
+    const InputRun run = readFrom(c.record, [&](auto&) {
+      readUnit(INPUT, parse.layout, {text(item)});
+      if (!c.next.empty()) readUnit(INPUT, LINE, {text(next)});
+    });
+    EXPECT_EQ(run.status, EXIT_NORMAL) << c.shows << ": " << run.error;
+    EXPECT_EQ(textOf(item), c.expected) << c.shows;
+    if (!c.next.empty()) {
+      EXPECT_EQ(textOf(next), c.next) << c.shows;
+    }
+  }
+}
+
+TEST(RecordInput, ShortRecordLeavesTextBlankAndNumbersZero) {
+  Text80 label = filled('x');
+  int32_t number = 7;
+  float value = 9.5f;
+  const InputRun run = readFrom("AB\n", [&](auto&) {
+    readUnit(INPUT, MIXED, {text(label), integer(number), real(value)});
+  });
+  EXPECT_EQ(run.status, EXIT_NORMAL) << run.error;
+  EXPECT_EQ(textOf(label), padded80("AB"));
+  EXPECT_EQ(number, 0);
+  EXPECT_EQ(value, 0.0f);
+}
+
+struct NumberReadCase {
+  std::string record;
+  int32_t first;
+  float second;
+  std::string_view shows;
+};
+
+TEST(RecordInput, NumericFieldsEndAtLineEndsAndCommas) {
+  const NumberReadCase cases[] = {
+      {"    1  12.5\n", 1, 12.5f, "LF line end"},
+      {"    1  12.5\r\n", 1, 12.5f, "CR LF line end"},
+      {"    1  12.5", 1, 12.5f, "last line without LF"},
+      {"   12\r\n", 12, 0.0f, "the F field meets the CR"},
+      {"  1\r2  12.5\n", 1, 0.0f, "a CR ends the I field; the F field too"},
+      {"1,  125\n", 1, 12.5f, "a comma ends the I field and is taken"},
+      {"    1  12,3\n", 1, 1.2f, "a comma ends the F field after 1.2"},
+      {"\n", 0, 0.0f, "an empty record"},
+  };
+  for (const NumberReadCase& c : cases) {
+    int32_t first = -1;
+    float second = -1.0f;
+    const InputRun run = readFrom(c.record, [&](auto&) {
+      readUnit(INPUT, AREA, {integer(first), real(second)});
+    });
+    EXPECT_EQ(run.status, EXIT_NORMAL) << c.shows << ": " << run.error;
+    EXPECT_EQ(first, c.first) << c.shows;
+    EXPECT_EQ(second, c.second) << c.shows;
+  }
+}
+
+TEST(RecordInput, CommaLetsTheNextFieldStartRightAfterIt) {
+  // The six bytes "  12,3" under F6.1: 1.2, and the next field starts at
+  // the 3, which it reads as 0.3.
+  float first = -1.0f;
+  float second = -1.0f;
+  const InputRun run = readFrom("  12,3\n", [&](auto&) {
+    readUnit(INPUT, TWO_REALS, {real(first), real(second)});
+  });
+  EXPECT_EQ(run.status, EXIT_NORMAL) << run.error;
+  EXPECT_EQ(first, 1.2f);
+  EXPECT_EQ(second, 0.3f);
+}
+
+TEST(RecordInput, LastLineWithoutLineEndIsARecordAndThenTheFileEnds) {
+  Text80 first = filled('x');
+  Text80 last = filled('x');
+  ReadResult lastResult = ReadResult::kEndOfFile;
+  ReadResult endResult = ReadResult::kNormal;
+  const InputRun run = readFrom("FIRST\nLAST", [&](auto&) {
+    readUnit(INPUT, LABEL, {text(first)});
+    lastResult = readUnit(INPUT, LABEL, {text(last)}, true);
+    endResult = readUnit(INPUT, LABEL, {text(last)}, true);
+  });
+  EXPECT_EQ(run.status, EXIT_NORMAL) << run.error;
+  EXPECT_EQ(textOf(first), padded80("FIRST"));
+  EXPECT_EQ(lastResult, ReadResult::kNormal);
+  EXPECT_EQ(endResult, ReadResult::kEndOfFile);
+  EXPECT_EQ(textOf(last), padded80("LAST"));  // unchanged by the end
+  EXPECT_EQ(run.error, "");
+}
+
+TEST(RecordInput, EndOfFileTakenByTheCallerKeepsWhatWasReadSoFar) {
+  // (I5,/,I5) with one record: the first item gets its value, the second
+  // keeps its old one.
+  int32_t first = -1;
+  int32_t second = -1;
+  ReadResult result = ReadResult::kNormal;
+  const InputRun run = readFrom("   12\n", [&](auto&) {
+    result = readUnit(INPUT, TWO_RECORDS, {integer(first), integer(second)},
+                      true);
+  });
+  EXPECT_EQ(run.status, EXIT_NORMAL) << run.error;
+  EXPECT_EQ(result, ReadResult::kEndOfFile);
+  EXPECT_EQ(first, 12);
+  EXPECT_EQ(second, -1);
+}
+
+TEST(RecordInput, EndOfFileNotTakenIsTheFailureStopF6501) {
+  const std::string files[] = {"", "ONLY\n", "ONLY"};
+  for (const std::string& file : files) {
+    Text80 item = filled('x');
+    std::string fileName;
+    int readsDone = 0;
+    const InputRun run = readFrom(file, [&](const std::string& name) {
+      fileName = name;
+      if (!file.empty()) {
+        readUnit(INPUT, LABEL, {text(item)});
+        ++readsDone;
+      }
+      readUnit(INPUT, LABEL, {text(item)});
+      ++readsDone;
+    });
+    EXPECT_EQ(run.error,
+              failureText("F6501", fileName, "end of file encountered"))
+        << "file " << file;
+    EXPECT_EQ(run.status, EXIT_FAILURE_STOP);
+    EXPECT_EQ(readsDone, file.empty() ? 0 : 1);
+    EXPECT_EQ(run.output, "");
+  }
+}
+
+struct ReadFailureCase {
+  std::string_view layout;
+  std::string record;
+  ItemKind kind;
+  std::string_view number;
+  std::string_view message;
+};
+
+TEST(RecordInput, ReadFailuresNameTheUnitsFile) {
+  const ReadFailureCase cases[] = {
+      {"(I5)", "  1a2\n", ItemKind::kInteger, "F6101", "invalid INTEGER"},
+      {"(F6.1)", "  12a3\n", ItemKind::kReal, "F6103", "invalid REAL"},
+      {"(\"x\",I5)", "   12\n", ItemKind::kInteger, "F6509",
+       "H or apostrophe edit descriptor illegal on input"},
+      {"(I5,\"x\")", "   12\n", ItemKind::kInteger, "F6509",
+       "H or apostrophe edit descriptor illegal on input"},
+      {"(F6.1)", "   12\n", ItemKind::kInteger, "F6207",
+       "I edit descriptor expected for INTEGER"},
+      {"(I5)", "   12\n", ItemKind::kText, "F6205",
+       "A edit descriptor expected for CHARACTER"},
+  };
+  for (const ReadFailureCase& c : cases) {
+    const LayoutParse parse = parseLayout(c.layout);
+    ASSERT_TRUE(parse.error.empty()) << c.layout;
+    Text80 label = filled('x');
+    int32_t number = 0;
+    float value = 0.0f;
+    std::string fileName;
+    const InputRun run = readFrom(c.record, [&](const std::string& name) {
+      fileName = name;
+      const Item item = c.kind == ItemKind::kText      ? text(label)
+                        : c.kind == ItemKind::kInteger ? integer(number)
+                                                       : real(value);
+      readUnit(INPUT, parse.layout, {item});
+    });
+    EXPECT_EQ(run.error, failureText(c.number, fileName, c.message))
+        << c.layout << " on " << c.record;
+    EXPECT_EQ(run.status, EXIT_FAILURE_STOP) << c.layout;
+  }
+}
+
+TEST(RecordInput, RecordsReadCountsEveryRecordBegun) {
+  int32_t a = 0;
+  int32_t b = 0;
+  long afterFirst = -1;
+  long afterSecond = -1;
+  long afterEnd = -1;
+  readFrom("    1\n    2\n    3\n", [&](auto&) {
+    readUnit(INPUT, NUMBER, {integer(a)});
+    afterFirst = recordsRead(INPUT);
+    readUnit(INPUT, TWO_RECORDS, {integer(a), integer(b)});
+    afterSecond = recordsRead(INPUT);
+    readUnit(INPUT, NUMBER, {integer(a)}, true);
+    afterEnd = recordsRead(INPUT);
+  });
+  EXPECT_EQ(afterFirst, 1);
+  EXPECT_EQ(afterSecond, 3);
+  EXPECT_EQ(afterEnd, 3);  // the end of the file begins no record
+  EXPECT_EQ(a, 2);
+  EXPECT_EQ(b, 3);
+}
+
+TEST(RecordInput, RecordsAcrossReadBlocksComeOutWhole) {
+  // 400 records of 5 to 11 bytes plus LF: records and fields straddle the
+  // 1024-byte blocks at many different points. Then one record of 3000
+  // bytes, longer than a block, whose rest is skipped, and a last record.
+  std::string file;
+  for (int i = 1; i <= 400; ++i) {
+    std::string number = std::to_string(i);
+    file += std::string(5 - number.size(), ' ') + number +
+            std::string(static_cast<std::size_t>(i % 7), '#') + "\n";
+  }
+  const std::string longRecord = std::string(80, 'L') + std::string(2920, 'x');
+  file += longRecord + "\nLAST\n";
+  int wrong = 0;
+  Text80 item = filled('x');
+  Text80 last = filled('x');
+  ReadResult end = ReadResult::kNormal;
+  const InputRun run = readFrom(file, [&](auto&) {
+    for (int i = 1; i <= 400; ++i) {
+      int32_t value = 0;
+      readUnit(INPUT, NUMBER, {integer(value)});
+      if (value != i) ++wrong;
+    }
+    readUnit(INPUT, LINE, {text(item)});
+    readUnit(INPUT, LINE, {text(last)});
+    end = readUnit(INPUT, LINE, {text(last)}, true);
+  });
+  EXPECT_EQ(run.status, EXIT_NORMAL) << run.error;
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(textOf(item), std::string(80, 'L'));
+  EXPECT_EQ(textOf(last), padded80("LAST"));
+  EXPECT_EQ(end, ReadResult::kEndOfFile);
+}
+
+}  // namespace
+}  // namespace kajiyama::records
