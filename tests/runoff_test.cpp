@@ -1,0 +1,366 @@
+// The runoff height, the monthly discharge, the two discharge tables and the
+// summary rows under them.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/extended.h"
+#include "records/fixed_output.h"
+#include "records/run_end.h"
+#include "records/units.h"
+#include "run/watershed_run.h"
+#include "runoff/discharge.h"
+#include "runoff/runoff_height.h"
+#include "runoff/summary_rows.h"
+#include "support/program_run.h"
+
+namespace kajiyama {
+namespace {
+
+namespace support = kajiyama::testing;
+
+// Runs report writes with the report file on unit 6 of a fresh record
+// layer, and hands back the file's bytes once the run has stopped.
+class ReportCapture {
+ public:
+  ReportCapture() : units_(streams_, {}) {
+    records::openUnit(6, dir_.file("REPORT.OUT"),
+                      records::OpenStatus::kUnknown);
+  }
+  std::string finish() {
+    try {
+      records::stopRun();
+    } catch (const records::RunEnded&) {
+    }
+    return dir_.read("REPORT.OUT");
+  }
+  const records::CapturedStreams& streams() const { return streams_; }
+
+ private:
+  support::TempDir dir_;
+  records::CapturedStreams streams_;
+  records::RecordUnits units_;
+};
+
+std::string printed(float value) {
+  std::string text;
+  records::appendFixedField(text, value, 9, 2);
+  return text;
+}
+
+std::string blanks(int count) { return std::string(count, ' '); }
+std::string line(std::string_view bytes) { return std::string(bytes) + "\r\n"; }
+
+std::string field9(std::string_view text) {
+  return blanks(9 - static_cast<int>(text.size())) + std::string(text);
+}
+
+// A data or summary row: 6 blanks, the 5-byte label or caption, twelve
+// months and the total, each right-justified in 9 bytes.
+std::string row(std::string_view label5,
+                std::initializer_list<std::string_view> months,
+                std::string_view total) {
+  std::string bytes = blanks(6) + std::string(label5);
+  for (std::string_view month : months) bytes += field9(month);
+  return line(bytes + field9(total));
+}
+
+const std::string DOUBLE_RULE = line(blanks(5) + std::string(124, '='));
+const std::string SINGLE_RULE = line(blanks(5) + std::string(124, '-'));
+const std::string COLUMN_HEADER =
+    DOUBLE_RULE +
+    line(blanks(7) + "YEAR" + blanks(6) + "1" + blanks(8) + "2" + blanks(8) +
+         "3" + blanks(8) + "4" + blanks(8) + "5" + blanks(8) + "6" + blanks(8) +
+         "7" + blanks(8) + "8" + blanks(8) + "9" + blanks(8) + "10" +
+         blanks(7) + "11" + blanks(7) + "12" + blanks(5) + "TOTAL") +
+    SINGLE_RULE;
+
+records::Text80 padded(std::string_view first) {
+  records::Text80 bytes;
+  bytes.fill(' ');
+  first.copy(bytes.data(), first.size());
+  return bytes;
+}
+
+// The rainfall of the one-year example: E = 0, K = 0.5, area 100 km².
+constexpr float EXAMPLE_RAIN[MONTHS] = {12.5f,  30.0f,  45.5f,  80.0f,
+                                        120.0f, 250.0f, 400.0f, 300.0f,
+                                        150.0f, 60.0f,  35.0f,  20.0f};
+
+std::unique_ptr<WatershedRun> exampleRun(int years) {
+  auto run = std::make_unique<WatershedRun>();
+  run->reportUnit = 6;
+  run->watershedName = padded("HAN RIVER");
+  run->watershedArea = 100.0f;
+  run->watershedCoefficient = 0.5f;
+  run->yearCount = years;
+  for (int year = 1; year <= years; ++year) {
+    run->yearLabels[year - 1] = padded(std::to_string(1989 + year));
+    for (int month = 1; month <= MONTHS; ++month) {
+      run->areaRain(month, year) = EXAMPLE_RAIN[month - 1];
+    }
+  }
+  return run;
+}
+
+struct HeightCase {
+  float rain;
+  float modified;
+  float coefficient;
+  float stored;  // the height stored as single
+  const char* text;
+};
+
+TEST(RunoffHeight, WorkedMonthsGiveTheirStoredHeights) {
+  // The stored heights: 10.199996948242188, 10.199999809265137 (10.2 as a
+  // single), 58.45072937011719, 221.08328247070312, 155.57638549804688.
+  const HeightCase cases[] = {
+      // No rain, no E: 10.2 less the rounding of the coefficient term.
+      {0.0f, 0.0f, 0.5f, 0x1.466660p+3f, "    10.20"},
+      // Coefficient 0: E + √(P² + 10.2²) with 10.2 as a single.
+      {0.0f, 0.0f, 0.0f, 10.2f, "    10.20"},
+      {100.0f, 0.0f, 0.5f, 0x1.d39b18p+5f, "    58.45"},
+      {250.3f, 12.5f, 0.35f, 0x1.ba2aa4p+7f, "   221.08"},
+      {173.5f, 3.5f, 0.18f, 0x1.37271cp+7f, "   155.58"},
+  };
+  for (const HeightCase& c : cases) {
+    const float stored =
+        storeSingle(kajiyamaHeight(c.rain, c.modified, c.coefficient));
+    EXPECT_EQ(stored, c.stored)
+        << c.rain << ", " << c.modified << ", " << c.coefficient;
+    EXPECT_EQ(printed(stored), c.text);
+  }
+}
+
+// The term subtracted at the end is 138.6·K alone, so a dry month keeps
+// 10.2 mm whatever the coefficient.
+TEST(RunoffHeight, DryMonthPrints1020ForEveryCoefficientUpTo3) {
+  for (int hundredths = 0; hundredths <= 300; ++hundredths) {
+    const float coefficient = static_cast<float>(hundredths) / 100.0f;
+    EXPECT_EQ(printed(storeSingle(kajiyamaHeight(0.0f, 0.0f, coefficient))),
+              "    10.20")
+        << "K = " << coefficient;
+  }
+}
+
+TEST(MonthlyDischarge, ComesFromTheUnroundedHeight) {
+  // February, 123.45 km²: 11.281717300415039, printed 11.28.
+  const float february =
+      monthlyDischarge(kajiyamaHeight(250.3f, 12.5f, 0.35f), 123.45f, 2);
+  EXPECT_EQ(february, 0x1.6903d4p+3f);
+  EXPECT_EQ(printed(february), "    11.28");
+
+  // October, 218.01 km²: 12.663233757019043 from the unrounded height; from
+  // the stored height 155.57638549804688 it would be 12.66323471069336.
+  const Extended height = kajiyamaHeight(173.5f, 3.5f, 0.18f);
+  EXPECT_EQ(monthlyDischarge(height, 218.01f, 10), 0x1.953936p+3f);
+  EXPECT_EQ(monthlyDischarge(Extended{storeSingle(height)}, 218.01f, 10),
+            0x1.953938p+3f);
+}
+
+TEST(ComputeRunoff, StoresTheHeightAndTheDischargeOfTheUnroundedHeight) {
+  auto run = std::make_unique<WatershedRun>();
+  run->yearCount = 1;
+  run->watershedArea = 218.01f;
+  run->watershedCoefficient = 0.18f;
+  run->areaRain(10, 1) = 173.5f;
+  run->modifiedRain(10, 1) = 3.5f;
+  // Rows above the year count keep what they hold.
+  run->runoffHeight(10, 2) = -1.0f;
+  run->runoffDischarge(10, 2) = -1.0f;
+
+  computeRunoff(*run);
+
+  EXPECT_EQ(run->runoffHeight(10, 1), 0x1.37271cp+7f);
+  EXPECT_EQ(run->runoffDischarge(10, 1), 0x1.953936p+3f);  // not ...938p+3
+  EXPECT_EQ(run->runoffHeight(10, 2), -1.0f);
+  EXPECT_EQ(run->runoffDischarge(10, 2), -1.0f);
+}
+
+// No month depends on another: months outer and years inner fill the two
+// grids with the same bits as the pass itself.
+TEST(ComputeRunoff, MonthOuterOrderGivesTheSameGrids) {
+  auto run = std::make_unique<WatershedRun>();
+  run->yearCount = MAX_YEARS;
+  run->watershedArea = 2443.7f;
+  run->watershedCoefficient = 0.35f;
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  for (int year = 1; year <= MAX_YEARS; ++year) {
+    for (int month = 1; month <= MONTHS; ++month) {
+      run->areaRain(month, year) = 600.0f * next();
+      run->modifiedRain(month, year) = 40.0f * next() - 30.0f;
+    }
+  }
+  auto swapped = std::make_unique<WatershedRun>(*run);
+
+  computeRunoff(*run);
+  for (int month = 1; month <= MONTHS; ++month) {
+    for (int year = 1; year <= MAX_YEARS; ++year) {
+      const Extended height = kajiyamaHeight(swapped->areaRain(month, year),
+                                             swapped->modifiedRain(month, year),
+                                             swapped->watershedCoefficient);
+      swapped->runoffHeight(month, year) = storeSingle(height);
+      swapped->runoffDischarge(month, year) =
+          monthlyDischarge(height, swapped->watershedArea, month);
+    }
+  }
+
+  for (int year = 1; year <= MAX_YEARS; ++year) {
+    for (int month = 1; month <= MONTHS; ++month) {
+      EXPECT_EQ(std::bit_cast<uint32_t>(run->runoffHeight(month, year)),
+                std::bit_cast<uint32_t>(swapped->runoffHeight(month, year)));
+      EXPECT_EQ(std::bit_cast<uint32_t>(run->runoffDischarge(month, year)),
+                std::bit_cast<uint32_t>(swapped->runoffDischarge(month, year)));
+    }
+  }
+}
+
+const std::string WATERSHED_LINES =
+    line("") + line("") +
+    line(blanks(5) + "* WATERSHED NAME : " + "HAN RIVER" + blanks(71)) +
+    line(blanks(5) + "* WATERSHED AREA : " + " 100.00" + " (\xA7\xB4)") +  // ㎢
+    line("");
+
+const std::string INLET_HEADING =
+    line("\f") + line("") + line("") + line(blanks(46) + std::string(37, '@')) +
+    line(blanks(46) + "@  INLET DISCHARGE FOR EACH MONTHS  @") +
+    line(blanks(46) + std::string(37, '@')) + WATERSHED_LINES +
+    line(blanks(119) + "UNIT : mm") + COLUMN_HEADER;
+
+const std::string RUNOFF_HEADING =
+    line("\f") + line("") + line("") + line(blanks(46) + std::string(36, '@')) +
+    line(blanks(46) + "@ RUNOFF DISCHARGE FOR EACH MONTHS @") +
+    line(blanks(46) + std::string(36, '@')) + WATERSHED_LINES +
+    line(blanks(104) + "UNIT       :        CMS") +
+    line(blanks(104) + "MONTH UNIT : * 10^6 \xA7\xA9") +  // ㎥
+    COLUMN_HEADER;
+
+const std::string INLET_1990 =
+    row("1990 ",
+        {"11.18", "15.67", "22.30", "43.48", "74.65", "193.04", "338.52",
+         "241.06", "100.47", "30.30", "17.56", "12.68"},
+        "1100.90");
+const std::string RUNOFF_1990 =
+    row("1990 ",
+        {".42", ".65", ".83", "1.68", "2.79", "7.45", "12.64", "9.00", "3.88",
+         "1.13", ".68", ".47"},
+        "41.61");
+
+TEST(DischargeTables, OneYearGivesBothTables) {
+  ReportCapture report;
+  auto run = exampleRun(1);
+
+  computeRunoff(*run);
+  writeDischargeTables(*run);
+
+  EXPECT_EQ(report.finish(), INLET_HEADING + INLET_1990 + DOUBLE_RULE +
+                                 RUNOFF_HEADING + RUNOFF_1990 + DOUBLE_RULE);
+}
+
+// The year rows of each table are one statement; each year still fills a
+// line of its own, with its own label and values. Year 2 is dry: 10.20 mm
+// a month, 10.2 mm over 100 km² being .38 m³/s in a 31-day month, .42 in
+// February and .39 in a 30-day month.
+TEST(DischargeTables, EveryYearHasItsOwnLine) {
+  ReportCapture report;
+  auto run = exampleRun(3);
+  for (int month = 1; month <= MONTHS; ++month) run->areaRain(month, 2) = 0.0f;
+
+  computeRunoff(*run);
+  writeDischargeTables(*run);
+
+  const std::string dryInlet =
+      row("1991 ",
+          {"10.20", "10.20", "10.20", "10.20", "10.20", "10.20", "10.20",
+           "10.20", "10.20", "10.20", "10.20", "10.20"},
+          "122.40");
+  const std::string dryRunoff = row("1991 ",
+                                    {".38", ".42", ".38", ".39", ".38", ".39",
+                                     ".38", ".38", ".39", ".38", ".39", ".38"},
+                                    "4.66");
+  const std::string inlet1992 = "      1992" + INLET_1990.substr(10);
+  const std::string runoff1992 = "      1992" + RUNOFF_1990.substr(10);
+  EXPECT_EQ(report.finish(), INLET_HEADING + INLET_1990 + dryInlet + inlet1992 +
+                                 DOUBLE_RULE + RUNOFF_HEADING + RUNOFF_1990 +
+                                 dryRunoff + runoff1992 + DOUBLE_RULE);
+}
+
+// Two years of m and 2m m³/s in month m: sums 3m, means 1.5m, volumes
+// 1.5m × days × 86400 ÷ 10^6 (January 1.5 × 31 × 0.0864 = 4.0176).
+TEST(SummaryRows, TwoYearsGiveTotalMeanAndMonth) {
+  ReportCapture report;
+  auto run = std::make_unique<WatershedRun>();
+  run->reportUnit = 6;
+  run->yearCount = 2;
+  for (int month = 1; month <= MONTHS; ++month) {
+    run->runoffDischarge(month, 1) = static_cast<float>(month);
+    run->runoffDischarge(month, 2) = static_cast<float>(2 * month);
+  }
+  sumAlongYear(run->runoffDischarge, run->dischargeRowSums, 1);
+  sumAlongYear(run->runoffDischarge, run->dischargeRowSums, 2);
+
+  writeSummaryRows(*run);
+
+  EXPECT_EQ(report.finish(),
+            row("TOTAL",
+                {"3.00", "6.00", "9.00", "12.00", "15.00", "18.00", "21.00",
+                 "24.00", "27.00", "30.00", "33.00", "36.00"},
+                "234.00") +
+                SINGLE_RULE +
+                row("MEAN ",
+                    {"1.50", "3.00", "4.50", "6.00", "7.50", "9.00", "10.50",
+                     "12.00", "13.50", "15.00", "16.50", "18.00"},
+                    "117.00") +
+                SINGLE_RULE +
+                row("MONTH",
+                    {"4.02", "7.26", "12.05", "15.55", "20.09", "23.33",
+                     "28.12", "32.14", "34.99", "40.18", "42.77", "48.21"},
+                    "308.71") +
+                DOUBLE_RULE);
+}
+
+// A value too large for single precision stops the run at its store with
+// the floating-point failure: the square of 2e19 mm of rain inside the
+// height, or the discharge of a height of 1e19 mm over 1e30 km².
+TEST(ComputeRunoff, OverflowAtAStoreStopsTheRun) {
+  struct OverflowCase {
+    float rain;
+    float watershedArea;
+    bool heightStored;
+  };
+  for (const OverflowCase& c : {OverflowCase{2.0e19f, 100.0f, false},
+                                OverflowCase{1.0e19f, 1.0e30f, true}}) {
+    ReportCapture report;
+    auto run = exampleRun(1);
+    run->areaRain(3, 1) = c.rain;
+    run->watershedArea = c.watershedArea;
+    int status = -1;
+    try {
+      computeRunoff(*run);
+    } catch (const records::RunEnded& end) {
+      status = end.status;
+    }
+    EXPECT_EQ(status, 132) << c.rain;
+    EXPECT_EQ(report.streams().error,
+              "\r\nrun-time error M6104: MATH\r\n"
+              "- floating-point error: overflow\r\n");
+    // February is stored; the pass stopped in March.
+    EXPECT_NE(run->runoffDischarge(2, 1), 0.0f);
+    EXPECT_EQ(run->runoffHeight(3, 1) != 0.0f, c.heightStored);
+    EXPECT_EQ(run->runoffDischarge(3, 1), 0.0f);
+    EXPECT_EQ(run->runoffHeight(4, 1), 0.0f);
+  }
+}
+
+}  // namespace
+}  // namespace kajiyama
