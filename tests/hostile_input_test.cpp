@@ -1,0 +1,937 @@
+// The built kajiyama binary against hostile files, names, devices and
+// faults: every run ends with its exact bytes on standard output and
+// standard error, its exit status and a report that ends exactly where the
+// run stopped.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/program_run.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KAJIYAMA_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KAJIYAMA_TEST_SANITIZED 1
+#endif
+#endif
+
+namespace kajiyama::testing {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string CRLF = "\r\n";
+
+std::string blanks(std::size_t n) { return std::string(n, ' '); }
+
+// ---------------------------------------------------------------------------
+// What the console shows.
+
+// A record made with 10X shows 9 blanks: the 10th is its control byte.
+const std::string NINE_BLANKS = blanks(9);
+
+const std::string START_TEXTS[] = {
+    "*=============================================*",
+    "* RUNOFF HIGHT CALCULATION BY KAJIYAMA METHOD *",
+    // *    (KAJIYAMA(梶山)式에 依한 流出高 計算)    *
+    // 梶 DA B2, 山 DF A3, 式 E3 D2, 에 BF A1, 依 EB EE, 한 C7 D1,
+    // 流 EA FC (its second code), 出 F5 F3, 高 CD D4, 計 CD AA, 算 DF A9
+    "*    (KAJIYAMA(\xDA\xB2\xDF\xA3)\xE3\xD2\xBF\xA1 \xEB\xEE\xC7\xD1 "
+    "\xEA\xFC\xF5\xF3\xCD\xD4 \xCD\xAA\xDF\xA9)    *",
+    "*---------------------------------------------*",
+    "*   TAVIR ENG. WATER RESOURCES DEPT.  N.V.T   *",
+    "*=============================================*",
+};
+
+const std::string CLOSING_TEXTS[] = {
+    "***********************************************",
+    "********  PROGRAM RUNNING TERMINATE  **********",
+    "********  GOOD BYE AND GOOD LOCK !   **********",
+    "********        ORVANDELIKSTAM       **********",
+    "***********************************************",
+};
+
+// The start banner and the first prompt: the first empty record shows
+// nothing, every later record starts with a line advance; the prompt's
+// leading blank is its control byte. 입력자료 is C0 D4 B7 C2 C0 DA B7 E1.
+std::string startAndFirstPrompt() {
+  std::string bytes = CRLF + CRLF;
+  for (const std::string& text : START_TEXTS)
+    bytes += CRLF + NINE_BLANKS + text;
+  bytes += CRLF + CRLF;
+  bytes += CRLF + "* ==========>  \xC0\xD4\xB7\xC2\xC0\xDA\xB7\xE1 ? (??.DAT)" +
+           blanks(11);
+  return bytes;
+}
+
+// The second prompt, written after an answer (so without a line advance);
+// its asterisk is the control byte. 출력자료 is C3 E2 B7 C2 C0 DA B7 E1.
+const std::string SECOND_PROMPT_SHOWN =
+    " ==========>  \xC3\xE2\xB7\xC2\xC0\xDA\xB7\xE1 ? (??.OUT)" + blanks(11);
+
+// Standard output once both files are open and nothing else is shown yet.
+std::string bothPrompts() {
+  return startAndFirstPrompt() + SECOND_PROMPT_SHOWN;
+}
+
+// The first progress line: the first record after the answers, so no line
+// advance in front.
+std::string progressLine(std::string_view stationName40) {
+  return NINE_BLANKS + "=================> " + std::string(stationName40);
+}
+
+// The closing banner after a progress line, the stop line and the line end
+// that Exit gives the pending line.
+std::string closingAndStop() {
+  std::string bytes = CRLF + CRLF;
+  for (const std::string& text : CLOSING_TEXTS)
+    bytes += CRLF + NINE_BLANKS + text;
+  bytes += CRLF + CRLF;
+  return bytes + CRLF + "Stop - Program terminated." + CRLF + CRLF;
+}
+
+// The file-name fallback at the console for `unit`.
+std::string fallbackPrompt(int unit) {
+  return "File name missing or blank - please enter file name" + CRLF +
+         "UNIT " + std::to_string(unit) + "? ";
+}
+
+// ---------------------------------------------------------------------------
+// What standard error gets.
+
+std::string runTimeError(std::string_view number, std::string_view statement,
+                         std::string_view name, std::string_view message) {
+  return CRLF + "run-time error F" + std::string(number) + ": " +
+         std::string(statement) + "(" + std::string(name) + ")" + CRLF + "- " +
+         std::string(message) + CRLF;
+}
+
+std::string mathError(std::string_view code, std::string_view what) {
+  return CRLF + "run-time error " + std::string(code) + ": MATH" + CRLF +
+         "- floating-point error: " + std::string(what) + CRLF;
+}
+
+const std::string END_OF_CONSOLE_INPUT =
+    runTimeError("6501", "READ", "CON", "end of file encountered");
+
+// ---------------------------------------------------------------------------
+// The report, element by element, each record with its CR LF.
+
+std::string rec(std::string_view bytes) { return std::string(bytes) + CRLF; }
+std::string emptyRecords(int n) {
+  std::string bytes;
+  for (int i = 0; i < n; ++i) bytes += CRLF;
+  return bytes;
+}
+
+// An 80-byte text item as A80 read it: the bytes, then blanks.
+std::string text80(std::string_view bytes) {
+  std::string item(bytes.substr(0, 80));
+  item.resize(80, ' ');
+  return item;
+}
+
+const std::string FORM_FEED_RECORD = rec("\f");
+const std::string DOUBLE_RULE = rec(blanks(5) + std::string(124, '='));
+const std::string SINGLE_RULE = rec(blanks(5) + std::string(124, '-'));
+const std::string UNIT_LINE = rec(blanks(119) + "UNIT : mm");
+
+// The double rule, the 128-byte title line, the single rule.
+std::string columnHeader() {
+  std::string title = blanks(7) + "YEAR" + blanks(6) + "1";
+  for (int month = 2; month <= 9; ++month) {
+    title += blanks(8) + std::to_string(month);
+  }
+  title += blanks(8) + "10" + blanks(7) + "11" + blanks(7) + "12" + blanks(5) +
+           "TOTAL";
+  return DOUBLE_RULE + rec(title) + SINGLE_RULE;
+}
+
+// Thirteen F9.2 fields, each given as its printed text.
+std::string fields(const std::vector<std::string>& values) {
+  std::string bytes;
+  for (const std::string& value : values)
+    bytes += blanks(9 - value.size()) + value;
+  return bytes;
+}
+
+std::string dataRow(std::string_view label5,
+                    const std::vector<std::string>& values) {
+  return rec(blanks(6) + std::string(label5) + fields(values));
+}
+
+// A row of twelve months and a total that are all zero.
+const std::vector<std::string> ZEROS(13, ".00");
+
+std::string headingBox(int indent, std::string_view title) {
+  const std::string edge = blanks(indent) + std::string(title.size() + 2, '@');
+  return rec(edge) + rec(blanks(indent) + "@" + std::string(title) + "@") +
+         rec(edge);
+}
+
+// " (㎢)": ㎢ is A7 B4.
+const std::string KM2 = " (\xA7\xB4)";
+
+std::string nameLine(std::string_view watershedName80) {
+  return rec(blanks(5) + "* WATERSHED NAME : " + std::string(watershedName80));
+}
+std::string areaLine(std::string_view caption, std::string_view area7) {
+  return rec(blanks(5) + std::string(caption) + std::string(area7) + KM2);
+}
+
+// The station heading box: ▣ is A2 C3.
+std::string stationHeadingBox(std::string_view heading80) {
+  return FORM_FEED_RECORD + emptyRecords(2) +
+         rec(blanks(5) +
+             "\xA2\xC3::: " + std::string(heading80.substr(0, 60))) +
+         rec(blanks(4) + std::string(30, '@'));
+}
+
+// A station block: its heading box, its input-data section up to the unit
+// line, the column header, the given rows (already records) and, when the
+// table is complete, the double rule.
+std::string stationBlock(std::string_view heading80, std::string_view name80,
+                         std::string_view area7, const std::string& rows,
+                         bool complete = true) {
+  std::string bytes = stationHeadingBox(heading80);
+  bytes +=
+      emptyRecords(2) + headingBox(50, "  INPUT  DATA  ") + emptyRecords(2);
+  bytes += rec(blanks(5) + "* OBSERVATION STATION NAME : " +
+               std::string(name80.substr(0, 40)));
+  bytes +=
+      areaLine("* WATERSHED  AREA : ", area7) + emptyRecords(1) + UNIT_LINE;
+  bytes += columnHeader() + rows;
+  if (complete) bytes += DOUBLE_RULE;
+  return bytes;
+}
+
+std::string areaRainTable(std::string_view watershedName80,
+                          std::string_view area7, const std::string& rows) {
+  return FORM_FEED_RECORD + emptyRecords(2) +
+         headingBox(46, " AREA RAINFALL FOR THIESSEN NETWORK ") +
+         emptyRecords(2) + nameLine(watershedName80) +
+         areaLine("* WATERSHED TOTAL AREA : ", area7) + UNIT_LINE +
+         columnHeader() + rows + DOUBLE_RULE;
+}
+
+std::string modifiedRainTable(std::string_view watershedName80,
+                              std::string_view area7, const std::string& rows) {
+  return FORM_FEED_RECORD + emptyRecords(3) +
+         headingBox(52, "  MODIFIED RAINFALL < E >  ") + emptyRecords(1) +
+         nameLine(watershedName80) + areaLine("* WATERSHED AREA : ", area7) +
+         emptyRecords(1) + UNIT_LINE + columnHeader() + rows + DOUBLE_RULE;
+}
+
+// ---------------------------------------------------------------------------
+// A dry watershed: one station block of one year without rain, watershed
+// coefficient 0, 50 km². Every value of it follows from the rules by hand:
+//   - rain, weighted rain (0 × 50 ÷ 50) and area rain are 0;
+//   - E is 5 in April, 6 in September, 7 in October and 0 elsewhere
+//     (January, February and June are not assigned below 3 mm), total 18;
+//   - the height is E + √(single(10.2f × 10.2f)) − 0: 10.2 (printed 10.20)
+//     where E is 0, 15.20, 16.20 and 17.20 in April, September and October;
+//     the total of the twelve is 9 × 10.2 + 48.6 = 140.40;
+//   - the discharge is h × 50 × 1000 ÷ (days × 86400): 10.2 mm gives
+//     .1904 m³/s in a month of 31 days, .2108 in February, .1968 in one of
+//     30; 15.2 mm in April .2932, 16.2 mm in September .3125 and 17.2 mm
+//     in October .3211; the total is 2.6736;
+//   - one year, so the TOTAL and MEAN rows repeat the discharge row; the
+//     MONTH row is discharge × days × 86400 ÷ 10^6, that is h × 0.05:
+//     .51 for 10.2 mm, .76, .81 and .86 for April, September and October,
+//     total 7.02.
+// No printed value lies near a rounding boundary.
+const std::string DRY_AREA = "  50.00";
+
+std::string dryWatershedFile(std::string_view watershedName,
+                             std::string_view heading,
+                             std::string_view stationName,
+                             std::string_view label) {
+  return std::string(watershedName) + "\n    1   50.000\n" +
+         std::string(heading) + "\n    1\n" + std::string(stationName) +
+         "\n    1   50.000\n" + blanks(10) + std::string(label) +
+         "\n1\n    1  0.00000\n";
+}
+
+const std::vector<std::string> DRY_MODIFIED = {
+    ".00", ".00",  ".00",  "5.00", ".00", ".00",  ".00",
+    ".00", "6.00", "7.00", ".00",  ".00", "18.00"};
+const std::vector<std::string> DRY_HEIGHT = {
+    "10.20", "10.20", "10.20", "15.20", "10.20", "10.20", "10.20",
+    "10.20", "16.20", "17.20", "10.20", "10.20", "140.40"};
+const std::vector<std::string> DRY_DISCHARGE = {
+    ".19", ".21", ".19", ".29", ".19", ".20", ".19",
+    ".19", ".31", ".32", ".20", ".19", "2.67"};
+const std::vector<std::string> DRY_VOLUME = {".51", ".51", ".51", ".76", ".51",
+                                             ".51", ".51", ".51", ".81", ".86",
+                                             ".51", ".51", "7.02"};
+
+// The whole report of the dry watershed; the names as the record layer read
+// them (80 bytes each; the station name is 40 bytes and blanks).
+std::string dryWatershedReport(std::string_view watershedName80,
+                               std::string_view heading80,
+                               std::string_view stationName80,
+                               std::string_view label5) {
+  const std::string zeroRow = dataRow(label5, ZEROS);
+  std::string bytes =
+      stationBlock(heading80, stationName80, DRY_AREA, zeroRow) +
+      areaRainTable(watershedName80, DRY_AREA, zeroRow) +
+      modifiedRainTable(watershedName80, DRY_AREA,
+                        dataRow(label5, DRY_MODIFIED));
+  bytes += FORM_FEED_RECORD + emptyRecords(2) +
+           headingBox(46, "  INLET DISCHARGE FOR EACH MONTHS  ") +
+           emptyRecords(2) + nameLine(watershedName80) +
+           areaLine("* WATERSHED AREA : ", DRY_AREA) + emptyRecords(1) +
+           UNIT_LINE + columnHeader() + dataRow(label5, DRY_HEIGHT) +
+           DOUBLE_RULE;
+  // ㎥ is A7 A9.
+  bytes += FORM_FEED_RECORD + emptyRecords(2) +
+           headingBox(46, " RUNOFF DISCHARGE FOR EACH MONTHS ") +
+           emptyRecords(2) + nameLine(watershedName80) +
+           areaLine("* WATERSHED AREA : ", DRY_AREA) + emptyRecords(1) +
+           rec(blanks(104) + "UNIT       :        CMS") +
+           rec(blanks(104) + "MONTH UNIT : * 10^6 \xA7\xA9") + columnHeader() +
+           dataRow(label5, DRY_DISCHARGE) + DOUBLE_RULE;
+  bytes += rec(blanks(6) + "TOTAL" + fields(DRY_DISCHARGE)) + SINGLE_RULE +
+           rec(blanks(6) + "MEAN " + fields(DRY_DISCHARGE)) + SINGLE_RULE +
+           rec(blanks(6) + "MONTH" + fields(DRY_VOLUME)) + DOUBLE_RULE;
+  return bytes;
+}
+
+const std::string DRY_NAME = "DRY BASIN";
+const std::string DRY_HEADING = "DRY BLOCK";
+const std::string DRY_STATION = "DRY STATION";
+const std::string DRY_LABEL = "1990 ";
+
+std::string dryFile() {
+  return dryWatershedFile(DRY_NAME, DRY_HEADING, DRY_STATION, DRY_LABEL);
+}
+std::string dryReport() {
+  return dryWatershedReport(text80(DRY_NAME), text80(DRY_HEADING),
+                            text80(DRY_STATION), DRY_LABEL);
+}
+// Standard output of a complete run of the dry watershed.
+std::string dryOutput() {
+  return bothPrompts() + progressLine(text80(DRY_STATION).substr(0, 40)) +
+         closingAndStop();
+}
+
+// ---------------------------------------------------------------------------
+// Runs with the standard streams in files, for a run through a command in
+// front of the program (another user) and for its peak memory.
+
+struct MeasuredRun {
+  ProgramResult result;
+  long peakKilobytes = -1;  // largest resident set of the program
+};
+
+// Runs `command` followed by the program's path, in `dir`, with `input` as
+// standard input. A middle process waits for the program, so the peak
+// resident set of its children is the program's (or the command's) alone.
+MeasuredRun runWithCommand(const TempDir& dir, std::string_view input,
+                           const std::vector<std::string>& command) {
+  TempDir streams;
+  streams.write("in", input);
+  const std::string in = streams.file("in"), out = streams.file("out"),
+                    err = streams.file("err");
+  std::vector<std::string> words = command;
+  words.push_back(KAJIYAMA_BINARY);
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  streams.write("out", "");
+  streams.write("err", "");
+  int report[2];  // the middle process's answer
+  if (::pipe(report) != 0) throw std::runtime_error("pipe failed");
+  const pid_t middle = ::fork();
+  if (middle < 0) throw std::runtime_error("fork failed");
+  if (middle == 0) {
+    ::close(report[0]);
+    const pid_t program = ::fork();
+    if (program == 0) {
+      const int fdIn = ::open(in.c_str(), O_RDONLY);
+      const int fdOut = ::open(out.c_str(), O_WRONLY | O_TRUNC);
+      const int fdErr = ::open(err.c_str(), O_WRONLY | O_TRUNC);
+      if (fdIn < 0 || fdOut < 0 || fdErr < 0) ::_exit(126);
+      ::dup2(fdIn, 0);
+      ::dup2(fdOut, 1);
+      ::dup2(fdErr, 2);
+      if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    long values[2] = {-1, -1};  // exit status, peak resident set in kB
+    if (program > 0) {
+      int status = 0;
+      while (::waitpid(program, &status, 0) < 0 && errno == EINTR) {
+      }
+      rusage usage{};
+      ::getrusage(RUSAGE_CHILDREN, &usage);
+      values[0] =
+          WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      values[1] = usage.ru_maxrss;
+    }
+    const ssize_t ignored = ::write(report[1], values, sizeof values);
+    (void)ignored;
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  long values[2] = {-1, -1};
+  std::size_t got = 0;
+  while (got < sizeof values) {
+    const ssize_t n = ::read(report[0], reinterpret_cast<char*>(values) + got,
+                             sizeof values - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(report[0]);
+  int ignored = 0;
+  while (::waitpid(middle, &ignored, 0) < 0 && errno == EINTR) {
+  }
+  MeasuredRun run;
+  run.result.status = static_cast<int>(values[0]);
+  run.peakKilobytes = values[1];
+  run.result.output = streams.read("out");
+  run.result.error = streams.read("err");
+  return run;
+}
+
+// The names of the files in `dir`.
+std::set<std::string> filesIn(const TempDir& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// ---------------------------------------------------------------------------
+// The report file on a device or a file that refuses the write.
+
+TEST(HostileReport, FullDeviceFailsWhenTheFirstBlockIsWrittenOut) {
+  struct Case {
+    const char* name;
+    std::string inputFile;
+    std::string output;
+    std::string error;
+  };
+  const std::string deviceFull =
+      runTimeError("6422", "WRITE", "/dev/full", "no space left on device");
+  const Case cases[] = {
+      // The 1024-byte buffer fills inside the first data row of the first
+      // block: heading box 116 bytes, input-data section 462, column header
+      // 392, and the row's 130 reach 1100. So the run stops before the
+      // block's progress line.
+      {"block written out at its first data row", dryFile(), bothPrompts(),
+       deviceFull},
+      // A file that ends before the first year row leaves only the heading
+      // box (116 bytes) in the buffer: it is written out at Exit, after the
+      // stop line (no console line was pending before it), and the run
+      // fails there.
+      {"heading box written out at Exit",
+       "DRY BASIN\n    1   50.000\nDRY BLOCK\n    1\nDRY STATION\n"
+       "    1   50.000\n",
+       bothPrompts() + "Stop - Program terminated." + CRLF,
+       CRLF + "input error: READ(W.DAT) line 7" + CRLF +
+           "- the file ends before year row 1 of 1" + CRLF + deviceFull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("W.DAT", c.inputFile);
+    const ProgramResult run = runProgram(dir, "W.DAT\n/dev/full\n");
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.error, c.error);
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
+TEST(HostileReport, ReadOnlyReportFailsAtTheFirstWriteAndKeepsItsBytes) {
+  TempDir dir;
+  dir.write("W.DAT", dryFile());
+  const std::string oldReport = "OLD REPORT" + CRLF + "\f" + CRLF;
+  dir.write("R.OUT", oldReport);
+  ASSERT_EQ(::chmod(dir.file("R.OUT").c_str(), 0444), 0);
+
+  // Root may write any file, so the program runs as the unprivileged user
+  // 65534; it reads the input data file and the directory through their
+  // modes.
+  std::vector<std::string> command;
+  if (::geteuid() == 0) {
+    if (::access("/usr/bin/setpriv", X_OK) != 0) {
+      GTEST_SKIP() << "running as root without /usr/bin/setpriv: can't run "
+                      "the program as an unprivileged user";
+    }
+    command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+               "--clear-groups"};
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(dir.file("W.DAT").c_str(), 0644), 0);
+    // The unprivileged user must reach the program and open its input.
+    const MeasuredRun probe = runWithCommand(dir, "W.DAT\n", command);
+    if (probe.result.status != 1 ||
+        probe.result.error != END_OF_CONSOLE_INPUT) {
+      GTEST_SKIP() << "the program can't run as user 65534 here (status "
+                   << probe.result.status << "): " << probe.result.error;
+    }
+  }
+
+  const MeasuredRun run = runWithCommand(dir, "W.DAT\nR.OUT\n", command);
+  // The first write is the station heading box, after the first three
+  // records are read.
+  EXPECT_EQ(run.result.output, bothPrompts());
+  EXPECT_EQ(run.result.error,
+            runTimeError("6421", "WRITE", "R.OUT",
+                         "file read-only or locked against writing"));
+  EXPECT_EQ(run.result.status, 1);
+  EXPECT_EQ(dir.read("R.OUT"), oldReport);
+}
+
+// ---------------------------------------------------------------------------
+// File names.
+
+TEST(HostileNames, DirectoryIsRefusedAtItsOpen) {
+  struct Case {
+    const char* input;
+    std::string output;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"SUB\n", startAndFirstPrompt(),
+       runTimeError("6414", "OPEN", "SUB", "access not allowed")},
+      {"W.DAT\nSUB\n", bothPrompts(),
+       runTimeError("6414", "OPEN", "SUB", "access not allowed")},
+      {"W.DAT\n.\n", bothPrompts(),
+       runTimeError("6414", "OPEN", ".", "access not allowed")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    TempDir dir;
+    dir.write("W.DAT", dryFile());
+    std::filesystem::create_directory(dir.file("SUB"));
+    const ProgramResult run = runProgram(dir, c.input);
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.error, c.error);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(filesIn(dir), (std::set<std::string>{"SUB", "W.DAT"}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("SUB")));
+  }
+}
+
+TEST(HostileNames, BlanksInsideANameAreKeptAndAroundItDropped) {
+  TempDir dir;
+  dir.write("my data.dat", dryFile());
+  const ProgramResult run =
+      runProgram(dir, "  my data.dat\nmy report.out   \n");
+  EXPECT_EQ(run.output, dryOutput());
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(filesIn(dir),
+            (std::set<std::string>{"my data.dat", "my report.out"}));
+  EXPECT_EQ(dir.read("my report.out"), dryReport());
+}
+
+TEST(HostileNames, TypedNamesAndArgumentsAreCutTo80Bytes) {
+  const std::string in80 = std::string(76, 'i') + ".DAT";
+  const std::string in81 = std::string(77, 'i') + ".DAT";
+  const std::string out80 = std::string(76, 'o') + ".OUT";
+  const std::string out81 = std::string(77, 'o') + ".OUT";
+  // An 81st byte after a blank: the cut leaves the blank, the trim drops it.
+  const std::string out79 = std::string(79, 'r');
+  struct Case {
+    const char* name;
+    std::string input;
+    std::vector<std::string> arguments;
+    std::string dataFile;  // holds the dry watershed
+    std::string output;
+    std::string error;
+    int status;
+    std::set<std::string> files;  // in the directory after the run
+    std::string report;           // holds the dry report, if any
+  };
+  const std::string notFound =
+      runTimeError("6416", "OPEN", in81.substr(0, 80), "file not found");
+  const Case cases[] = {
+      {"typed names of 80 bytes",
+       in80 + "\n" + out80 + "\n",
+       {},
+       in80,
+       dryOutput(),
+       "",
+       0,
+       {in80, out80},
+       out80},
+      {"typed input name of 81 bytes opens its first 80",
+       in81 + "\n",
+       {},
+       in81,
+       startAndFirstPrompt(),
+       notFound,
+       1,
+       {in81},
+       ""},
+      {"typed report name of 81 bytes creates its first 80",
+       in80 + "\n" + out81 + "\n",
+       {},
+       in80,
+       dryOutput(),
+       "",
+       0,
+       {in80, out81.substr(0, 80)},
+       out81.substr(0, 80)},
+      {"typed report name cut after a blank",
+       in80 + "\n" + out79 + " Z\n",
+       {},
+       in80,
+       dryOutput(),
+       "",
+       0,
+       {in80, out79},
+       out79},
+      {"argument of 81 bytes for the input opens its first 80",
+       "\n",
+       {in81},
+       in81,
+       startAndFirstPrompt(),
+       notFound,
+       1,
+       {in81},
+       ""},
+      {"argument of 81 bytes for the report creates its first 80",
+       "\n\n",
+       {in80, out81},
+       in80,
+       dryOutput(),
+       "",
+       0,
+       {in80, out81.substr(0, 80)},
+       out81.substr(0, 80)},
+      {"argument cut after a blank",
+       "\n\n",
+       {in80, out79 + " Z"},
+       in80,
+       dryOutput(),
+       "",
+       0,
+       {in80, out79},
+       out79},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write(c.dataFile, dryFile());
+    const ProgramResult run = runProgram(dir, c.input, c.arguments);
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.error, c.error);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(filesIn(dir), c.files);
+    if (!c.report.empty()) {
+      EXPECT_EQ(dir.read(c.report), dryReport());
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Input data files that are not what the program expects.
+
+TEST(HostileInputFile, BinaryGarbageStopsAtTheSecondRecord) {
+  // The fixture is 2048 fixed pseudo-random bytes. Its first LF is byte 537,
+  // so the first record (A80) takes what it can; the second record begins
+  // with the bytes 68 59 A6 92 38, none a blank, comma or line end, and the
+  // I5 field "hY\xA6\x92" "8" is no integer.
+  TempDir dir;
+  dir.write("G.DAT", readFile(KAJIYAMA_TEST_DATA "/hostile/garbage.bin"));
+  const ProgramResult run = runProgram(dir, "G.DAT\nG.OUT\n");
+  EXPECT_EQ(run.output, bothPrompts());
+  EXPECT_EQ(run.error,
+            runTimeError("6101", "READ", "G.DAT", "invalid INTEGER"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(dir.read("G.OUT"), "");
+}
+
+TEST(HostileInputFile, HundredMegabyteLineIsStreamedInBoundedMemory) {
+  constexpr std::size_t LINE_BYTES = 100'000'000;
+  // The same run on a first line of 100 bytes shows the program's own
+  // footprint (larger under the sanitizers).
+  auto runOnFirstLine = [](std::size_t bytes) {
+    TempDir dir;
+    {
+      std::ofstream out(dir.file("BIG.DAT"), std::ios::binary);
+      const std::string name = "BIG BASIN ";
+      out << name;
+      const std::string chunk(1 << 20, 'x');
+      std::size_t left = bytes - name.size();
+      while (left > 0) {
+        const std::size_t piece = std::min(left, chunk.size());
+        out.write(chunk.data(), static_cast<std::streamsize>(piece));
+        left -= piece;
+      }
+      if (!out) throw std::runtime_error("cannot write BIG.DAT");
+    }
+    MeasuredRun run = runWithCommand(dir, "BIG.DAT\nBIG.OUT\n", {});
+    // The one line without a line end is record 1; record 2 is the end of
+    // the file.
+    EXPECT_EQ(run.result.output, bothPrompts());
+    EXPECT_EQ(run.result.error, runTimeError("6501", "READ", "BIG.DAT",
+                                             "end of file encountered"));
+    EXPECT_EQ(run.result.status, 1);
+    EXPECT_EQ(dir.read("BIG.OUT"), "");
+    return run.peakKilobytes;
+  };
+  const long small = runOnFirstLine(100);
+  const long big = runOnFirstLine(LINE_BYTES);
+  ASSERT_GT(small, 0);
+  EXPECT_LT(big - small, 4 * 1024)
+      << "peak resident set " << big << " kB against " << small << " kB";
+#ifndef KAJIYAMA_TEST_SANITIZED
+  EXPECT_LT(big, 16 * 1024) << "peak resident set " << big << " kB";
+#endif
+}
+
+TEST(HostileInputFile, NulCtrlZAndCrBytesInTextsAreOrdinaryBytes) {
+  // NUL and Ctrl-Z are kept in every text and printed as they stand; a CR
+  // ends the A80 field of the heading (the rest of its record is skipped);
+  // the Ctrl-Z after the closing record, an old end-of-file mark, is never
+  // read.
+  const std::string watershed = "NUL\0BASIN\x1A"s;
+  const std::string heading = "HEAD\0\x1A\rTAIL"s;
+  const std::string station = "ST\0TION\x1A"s;
+  const std::string label =
+      "\x1A\0"
+      "990"s;
+  TempDir dir;
+  dir.write("Z.DAT",
+            dryWatershedFile(watershed, heading, station, label) + "\x1A");
+  const ProgramResult run = runProgram(dir, "Z.DAT\nZ.OUT\n");
+  EXPECT_EQ(run.output, bothPrompts() +
+                            progressLine(text80(station).substr(0, 40)) +
+                            closingAndStop());
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.read("Z.OUT"),
+            dryWatershedReport(text80(watershed), text80("HEAD\0\x1A"s),
+                               text80(station), label));
+}
+
+TEST(HostileInputFile, NulAndCtrlZInNumberFieldsAreReadFailures) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string error;
+    std::string report;
+  };
+  const std::string start = "CTRL BASIN\n    1   50.000\nCTRL BLOCK\n";
+  const std::string box = stationHeadingBox(text80("CTRL BLOCK"));
+  const std::string invalidReal =
+      runTimeError("6103", "READ", "Z.DAT", "invalid REAL");
+  const std::string invalidInteger =
+      runTimeError("6101", "READ", "Z.DAT", "invalid INTEGER");
+  const Case cases[] = {
+      {"Ctrl-Z in the watershed area (F10.3)",
+       "CTRL BASIN\n    1   5\x1A.000\n", invalidReal, ""},
+      {"Ctrl-Z in the station number (I5)", start + "  \x1A 1\n",
+       invalidInteger, box},
+      {"NUL in the year count (I5)",
+       start + "    1\nCTRL STATION\n  \0 1   50.000\n"s, invalidInteger, box},
+      {"Ctrl-Z in the third month of a year row (F6.1)",
+       start + "    1\nCTRL STATION\n    1   50.000\n" + blanks(10) +
+           "1990   1.0   2.0  \x1A.5\n1\n    1  0.00000\n",
+       invalidReal, box},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("Z.DAT", c.file);
+    const ProgramResult run = runProgram(dir, "Z.DAT\nZ.OUT\n");
+    EXPECT_EQ(run.output, bothPrompts());
+    EXPECT_EQ(run.error, c.error);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(dir.read("Z.OUT"), c.report);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Floating-point faults, each at its store.
+
+TEST(HostileFloatingPoint, ZeroWatershedAreaStopsAtTheFirstWeighting) {
+  // A first block without year rows is weighted by nothing and shows its
+  // progress line; the second block's first weighting, January of its
+  // first year, divides by the zero area.
+  auto zeroAreaFile = [](std::string_view months) {
+    return "ZERO BASIN\n    1    0.000\nFIRST BLOCK\n    2\nEMPTY STATION\n"
+           "    0   25.000\n0\nSECOND BLOCK\n    3\nRAIN STATION\n"
+           "    1   25.000\n" +
+           blanks(10) + "1990 " + std::string(months) + "\n1\n    1  0.50000\n";
+  };
+  struct Case {
+    const char* name;
+    std::string months;
+    std::vector<std::string> row;
+    std::string error;
+    int status;
+  };
+  const Case cases[] = {
+      {"12.5 × 25 ÷ 0 in January",
+       "  12.5",
+       {"12.50", ".00", ".00", ".00", ".00", ".00", ".00", ".00", ".00", ".00",
+        ".00", ".00", "12.50"},
+       mathError("M6103", "divide by 0"),
+       131},
+      // January decides, though February has rain.
+      {"0 × 25 ÷ 0 in January",
+       "   0.0  30.0",
+       {".00", "30.00", ".00", ".00", ".00", ".00", ".00", ".00", ".00", ".00",
+        ".00", ".00", "30.00"},
+       mathError("M6101", "invalid"),
+       129},
+      {"a dry year", "", ZEROS, mathError("M6101", "invalid"), 129},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("Z.DAT", zeroAreaFile(c.months));
+    const ProgramResult run = runProgram(dir, "Z.DAT\nZ.OUT\n");
+    EXPECT_EQ(run.output,
+              bothPrompts() +
+                  progressLine(text80("EMPTY STATION").substr(0, 40)) + CRLF);
+    EXPECT_EQ(run.error, c.error);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(dir.read("Z.OUT"),
+              stationBlock(text80("FIRST BLOCK"), text80("EMPTY STATION"),
+                           "  25.00", "") +
+                  stationBlock(text80("SECOND BLOCK"), text80("RAIN STATION"),
+                               "  25.00", dataRow("1990 ", c.row)));
+  }
+}
+
+TEST(HostileFloatingPoint, OverflowStopsTheRunAtItsStore) {
+  const std::string overflow = mathError("M6104", "overflow");
+  const std::string stars = "*********";
+  const std::vector<std::string> hugeJanuary = {
+      stars, ".00", ".00", ".00", ".00", ".00", ".00",
+      ".00", ".00", ".00", ".00", ".00", stars};
+  const std::vector<std::string> tenThousandInJanuary = {
+      "10000.00", ".00", ".00", ".00", ".00", ".00",     ".00",
+      ".00",      ".00", ".00", ".00", ".00", "10000.00"};
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string output;
+    std::string report;
+  };
+  const Case cases[] = {
+      // 3.E38 + 3.E38 in the running sum of February, year 3: the rows of
+      // years 1 and 2 are written, that of year 3 is not.
+      {"station row sum",
+       "SUM BASIN\n    1  100.000\nSUM BLOCK\n    1\nSUM STATION\n"
+       "    3  100.000\n" +
+           blanks(10) + "1990   10.0  20.0\n" + blanks(10) + "1991    1.5\n" +
+           blanks(10) + "1992  3.E38 3.E38\n1\n    1  0.50000\n",
+       bothPrompts(),
+       stationBlock(text80("SUM BLOCK"), text80("SUM STATION"), " 100.00",
+                    dataRow("1990 ", {"10.00", "20.00", ".00", ".00", ".00",
+                                      ".00", ".00", ".00", ".00", ".00", ".00",
+                                      ".00", "30.00"}) +
+                        dataRow("1991 ", {"1.50", ".00", ".00", ".00", ".00",
+                                          ".00", ".00", ".00", ".00", ".00",
+                                          ".00", ".00", "1.50"}),
+                    /*complete=*/false)},
+      // 1.E38 × 10 ÷ 1: the station table is complete, its progress line
+      // never shown.
+      {"weighting",
+       "TINY BASIN\n    1    1.000\nWIDE BLOCK\n    1\nWIDE STATION\n"
+       "    1   10.000\n" +
+           blanks(10) + "1990  1.E38\n1\n    1  0.50000\n",
+       bothPrompts(),
+       stationBlock(text80("WIDE BLOCK"), text80("WIDE STATION"), "  10.00",
+                    dataRow("1990 ", hugeJanuary))},
+      // The area rain of January is 1.E20, so P × P (stored as single) is
+      // 1.E40: the modified-rainfall table is the last one written.
+      {"runoff height",
+       "HIGH BASIN\n    1    1.000\nHIGH BLOCK\n    1\nHIGH STATION\n"
+       "    1    1.000\n" +
+           blanks(10) + "1990  1.E20\n1\n    1  0.50000\n",
+       bothPrompts() + progressLine(text80("HIGH STATION").substr(0, 40)) +
+           CRLF,
+       stationBlock(text80("HIGH BLOCK"), text80("HIGH STATION"), "   1.00",
+                    dataRow("1990 ", hugeJanuary)) +
+           areaRainTable(text80("HIGH BASIN"), "   1.00",
+                         dataRow("1990 ", hugeJanuary)) +
+           modifiedRainTable(text80("HIGH BASIN"), "   1.00",
+                             dataRow("1990 ", DRY_MODIFIED))},
+      // A watershed of 3.E38 km² with 10000 mm in January (weighted by
+      // 3.E38 ÷ 3.E38): the height is about 10000 mm and its discharge
+      // 10000 × 3.E38 × 1000 ÷ (31 × 86400), about 1.1E39 m³/s.
+      {"discharge",
+       "VAST BASIN\n    1     3.E38\nVAST BLOCK\n    1\nVAST STATION\n"
+       "    1     3.E38\n" +
+           blanks(10) + "1990 10000.\n1\n    1  0.00000\n",
+       bothPrompts() + progressLine(text80("VAST STATION").substr(0, 40)) +
+           CRLF,
+       stationBlock(text80("VAST BLOCK"), text80("VAST STATION"), "*******",
+                    dataRow("1990 ", tenThousandInJanuary)) +
+           areaRainTable(text80("VAST BASIN"), "*******",
+                         dataRow("1990 ", tenThousandInJanuary)) +
+           modifiedRainTable(text80("VAST BASIN"), "*******",
+                             dataRow("1990 ", DRY_MODIFIED))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("O.DAT", c.file);
+    const ProgramResult run = runProgram(dir, "O.DAT\nO.OUT\n");
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.error, overflow);
+    EXPECT_EQ(run.status, 132);
+    EXPECT_EQ(dir.read("O.OUT"), c.report);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Standard input that ends too soon.
+
+TEST(HostileConsole, InputThatEndsBeforeAnAnswerIsEndOfFileOnTheConsole) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string output;
+  };
+  const Case cases[] = {
+      // The prompt's line is still pending at Exit: it gets its line end.
+      {"before the first answer", "", startAndFirstPrompt() + CRLF},
+      {"before the second answer", "W.DAT\n", bothPrompts() + CRLF},
+      // The fallback writes outside the records: nothing is pending at Exit.
+      {"inside the fallback for the input file", "\n",
+       startAndFirstPrompt() + fallbackPrompt(5)},
+      {"inside the fallback after a blank line", "\n  \n",
+       startAndFirstPrompt() + fallbackPrompt(5) + fallbackPrompt(5)},
+      {"inside the fallback for the report file", "W.DAT\n\n",
+       bothPrompts() + fallbackPrompt(6)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("W.DAT", dryFile());
+    const ProgramResult run = runProgram(dir, c.input);
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.error, END_OF_CONSOLE_INPUT);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(filesIn(dir), std::set<std::string>{"W.DAT"});
+  }
+}
+
+}  // namespace
+}  // namespace kajiyama::testing
