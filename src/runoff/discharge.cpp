@@ -1,5 +1,7 @@
 #include "runoff/discharge.h"
 
+#include <string_view>
+
 #include "records/report_frame.h"
 #include "records/statement.h"
 
@@ -9,45 +11,63 @@ namespace {
 
 namespace frame = records::frame;
 
-constexpr records::LayoutText INLET_HEADING_TEXT = records::join(
-    frame::FORM_FEED, "/", "/", "/",
-    frame::headingBox(46, "  INLET DISCHARGE FOR EACH MONTHS  "));
+// The heading box of a discharge table: a form feed, two empty records and
+// the box indented 46 columns.
+consteval records::LayoutText tableHeading(std::string_view title) {
+  return records::join(frame::FORM_FEED, "/", "/", "/",
+                       frame::headingBox(46, title));
+}
+
+// Two empty records, the watershed lines, an empty record and the unit
+// line(s) of a discharge table.
+consteval records::LayoutText tableLines(std::string_view unitLines) {
+  return records::join(
+      "/", "/",
+      frame::watershedLines(frame::WATERSHED_NAME_CAPTION, "A80",
+                            frame::WATERSHED_AREA_CAPTION),
+      "/", "/", unitLines);
+}
+
+constexpr records::LayoutText INLET_HEADING_TEXT =
+    tableHeading("  INLET DISCHARGE FOR EACH MONTHS  ");
 constexpr records::Layout INLET_HEADING =
     records::layout(INLET_HEADING_TEXT.view());
-
-constexpr records::LayoutText INLET_LINES_TEXT = records::join(
-    "/", "/",
-    frame::watershedLines(frame::WATERSHED_NAME_CAPTION, "A80",
-                          frame::WATERSHED_AREA_CAPTION),
-    "/", "/", frame::UNIT_LINE);
+constexpr records::LayoutText INLET_LINES_TEXT = tableLines(frame::UNIT_LINE);
 constexpr records::Layout INLET_LINES = records::layout(INLET_LINES_TEXT.view());
 
-constexpr records::LayoutText RUNOFF_HEADING_TEXT = records::join(
-    frame::FORM_FEED, "/", "/", "/",
-    frame::headingBox(46, " RUNOFF DISCHARGE FOR EACH MONTHS "));
+constexpr records::LayoutText RUNOFF_HEADING_TEXT =
+    tableHeading(" RUNOFF DISCHARGE FOR EACH MONTHS ");
 constexpr records::Layout RUNOFF_HEADING =
     records::layout(RUNOFF_HEADING_TEXT.view());
-
-constexpr records::LayoutText RUNOFF_LINES_TEXT = records::join(
-    "/", "/",
-    frame::watershedLines(frame::WATERSHED_NAME_CAPTION, "A80",
-                          frame::WATERSHED_AREA_CAPTION),
-    "/", "/", frame::DISCHARGE_UNIT_LINES);
+constexpr records::LayoutText RUNOFF_LINES_TEXT =
+    tableLines(frame::DISCHARGE_UNIT_LINES);
 constexpr records::Layout RUNOFF_LINES =
     records::layout(RUNOFF_LINES_TEXT.view());
 
-// All year rows of a table in one statement: 14 items a year, so each
-// year fills one record and the layout reverts for the next.
-void writeYearRows(const WatershedRun& run, const MonthGrid& values,
-                   const MonthGrid& rowSums) {
-  records::WriteStatement rows(run.reportUnit, frame::DATA_ROW_LAYOUT);
+// One table: its running row sums formed first, then the heading box, the
+// watershed lines, the column header, all year rows in one statement (14
+// items a year, so each year fills one record and the layout reverts for
+// the next) and the closing double rule.
+void writeTable(WatershedRun& run, const records::Layout& heading,
+                const records::Layout& lines, const MonthGrid& values,
+                MonthGrid& rowSums) {
   const int years = run.yearCount;
+  for (int year = 1; year <= years; ++year) {
+    sumAlongYear(values, rowSums, year);
+  }
+  records::writeUnit(run.reportUnit, heading);
+  records::writeUnit(run.reportUnit, lines,
+                     {records::text(run.watershedName),
+                      records::real(run.watershedArea)});
+  records::writeUnit(run.reportUnit, frame::COLUMN_HEADER);
+  records::WriteStatement rows(run.reportUnit, frame::DATA_ROW_LAYOUT);
   for (int year = 1; year <= years; ++year) {
     rows.put({records::text(run.yearLabels[year - 1]),
               records::reals(values.row(year)),
               records::real(rowSums(12, year))});
   }
   rows.finish();
+  records::writeUnit(run.reportUnit, frame::DOUBLE_RULE_LAYOUT);
 }
 
 }  // namespace
@@ -63,28 +83,10 @@ float monthlyDischarge(Extended height, float watershedArea, int month) {
 }
 
 void writeDischargeTables(WatershedRun& run) {
-  const int years = run.yearCount;
-  for (int year = 1; year <= years; ++year) {
-    sumAlongYear(run.runoffHeight, run.heightRowSums, year);
-  }
-  records::writeUnit(run.reportUnit, INLET_HEADING);
-  records::writeUnit(run.reportUnit, INLET_LINES,
-                     {records::text(run.watershedName),
-                      records::real(run.watershedArea)});
-  records::writeUnit(run.reportUnit, frame::COLUMN_HEADER);
-  writeYearRows(run, run.runoffHeight, run.heightRowSums);
-  records::writeUnit(run.reportUnit, frame::DOUBLE_RULE_LAYOUT);
-
-  for (int year = 1; year <= years; ++year) {
-    sumAlongYear(run.runoffDischarge, run.dischargeRowSums, year);
-  }
-  records::writeUnit(run.reportUnit, RUNOFF_HEADING);
-  records::writeUnit(run.reportUnit, RUNOFF_LINES,
-                     {records::text(run.watershedName),
-                      records::real(run.watershedArea)});
-  records::writeUnit(run.reportUnit, frame::COLUMN_HEADER);
-  writeYearRows(run, run.runoffDischarge, run.dischargeRowSums);
-  records::writeUnit(run.reportUnit, frame::DOUBLE_RULE_LAYOUT);
+  writeTable(run, INLET_HEADING, INLET_LINES, run.runoffHeight,
+             run.heightRowSums);
+  writeTable(run, RUNOFF_HEADING, RUNOFF_LINES, run.runoffDischarge,
+             run.dischargeRowSums);
 }
 
 }  // namespace kajiyama
