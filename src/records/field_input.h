@@ -16,7 +16,7 @@ namespace kajiyama::records {
 // (its LF, or the end of the file's last line); take() moves past the byte
 // that peek() returned and must not be called at the record's end.
 template <class Source>
-concept RecordSource = requires(Source source) {
+concept RecordSource = requires(Source& source) {
   { source.peek() } -> std::same_as<int>;
   source.take();
 };
