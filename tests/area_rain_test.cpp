@@ -17,48 +17,21 @@
 #include "records/units.h"
 #include "run/watershed_run.h"
 #include "stations/station_tables.h"
-#include "support/program_run.h"
+#include "support/expected_report.h"
+#include "support/in_process.h"
 
 namespace kajiyama {
 namespace {
 
-constexpr int REPORT_UNIT = 6;
-const std::string CRLF = "\r\n";
+using testing::areaRainPage;
+using testing::dataRow;
+using testing::DOUBLE_RULE;
+using testing::inputDataSection;
+using testing::REPORT_UNIT;
+using testing::ReportFile;
+using testing::text80;
 
 using Months = std::array<float, MONTHS>;
-
-std::string blanks(std::size_t count) { return std::string(count, ' '); }
-std::string record(std::string_view bytes) { return std::string(bytes) + CRLF; }
-
-records::Text80 text80(std::string_view bytes) {
-  records::Text80 field;
-  field.fill(' ');
-  bytes.copy(field.data(), field.size());
-  return field;
-}
-
-// The report file of a run in this process, on unit 6; finish() ends the
-// run with the normal stop, which writes the file out, and returns its bytes.
-class ReportFile {
- public:
-  ReportFile() : units_(streams_, {}) {
-    records::openUnit(REPORT_UNIT, dir_.file("R.OUT"),
-                      records::OpenStatus::kUnknown);
-  }
-  std::string finish() {
-    try {
-      records::stopRun();
-    } catch (const records::RunEnded& end) {
-      EXPECT_EQ(end.status, 0);
-    }
-    return dir_.read("R.OUT");
-  }
-
- private:
-  testing::TempDir dir_;
-  records::CapturedStreams streams_;
-  records::RecordUnits units_;
-};
 
 std::unique_ptr<WatershedRun> newRun(float watershedArea) {
   auto run = std::make_unique<WatershedRun>();
@@ -89,47 +62,10 @@ Months everyMonth(float value) {
   return months;
 }
 
-// Expected report bytes.
-const std::string DOUBLE_RULE = record(blanks(5) + std::string(124, '='));
-const std::string UNIT_LINE = record(blanks(119) + "UNIT : mm");
-
-std::string columnHeader() {
-  std::string titles = blanks(7) + "YEAR" + blanks(6) + "1";
-  for (int month = 2; month <= 9; ++month) {
-    titles += blanks(8) + std::to_string(month);
-  }
-  titles += blanks(8) + "10" + blanks(7) + "11" + blanks(7) + "12" + blanks(5) +
-            "TOTAL";
-  return DOUBLE_RULE + record(titles) +
-         record(blanks(5) + std::string(124, '-'));
-}
-
-std::string box(std::size_t indent, std::string_view title) {
-  const std::string edge = blanks(indent) + std::string(title.size() + 2, '@');
-  return record(edge) +
-         record(blanks(indent) + "@" + std::string(title) + "@") + record(edge);
-}
-
-// A data row: the label and thirteen fields as the text each prints.
-std::string dataRow(std::string_view label5,
-                    const std::vector<std::string>& fields) {
-  std::string row = blanks(6) + std::string(label5);
-  for (const std::string& field : fields) {
-    row += blanks(9 - field.size()) + field;
-  }
-  return record(row);
-}
-
 // The whole area-rainfall table of HAN RIVER; `area7` is the F7.2 field of
 // the watershed area.
 std::string areaRainTable(std::string_view area7, const std::string& rows) {
-  return record("\f") + CRLF + CRLF +
-         box(46, " AREA RAINFALL FOR THIESSEN NETWORK ") + CRLF + CRLF +
-         record(blanks(5) + "* WATERSHED NAME : HAN RIVER" + blanks(71)) +
-         record(blanks(5) + "* WATERSHED TOTAL AREA : " + std::string(area7) +
-                " (\xA7\xB4)") +  // ㎢
-         UNIT_LINE +
-         columnHeader() + rows + DOUBLE_RULE;
+  return areaRainPage("HAN RIVER", area7, rows);
 }
 
 // Three stations in slots 2, 6 and 9 (so that each of the three groups of
@@ -358,10 +294,7 @@ TEST(AreaRainTest, YearTotalsAreRunningSumsStoredAfterEachAddition) {
   // The station's section (without the heading box, not written here) and
   // the area table both print the stored running total.
   const std::string stationSection =
-      CRLF + CRLF + box(50, "  INPUT  DATA  ") + CRLF + CRLF +
-      record(blanks(5) + "* OBSERVATION STATION NAME : SEOUL" + blanks(35)) +
-      record(blanks(5) + "* WATERSHED  AREA : " + " 100.00" + " (\xA7\xB4)") +
-      CRLF + UNIT_LINE + columnHeader() + row + DOUBLE_RULE;
+      inputDataSection("SEOUL", " 100.00") + row + DOUBLE_RULE;
   EXPECT_EQ(bytes, stationSection + areaRainTable(" 100.00", row));
 }
 

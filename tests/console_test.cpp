@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -16,40 +17,29 @@
 #include "records/run_end.h"
 #include "records/statement.h"
 #include "records/units.h"
+#include "support/expected_console.h"
+#include "support/in_process.h"
 #include "support/program_run.h"
 
 namespace kajiyama::records {
 namespace {
 
+using testing::END_OF_CONSOLE_INPUT;
+using testing::mathError;
+using testing::padded;
+using testing::STOP_LINE;
 using testing::TempDir;
+using testing::textOf;
 
 constexpr Layout LINE = layout("(A)");
 constexpr Layout PROMPT = layout("(A,\\)");
 
-struct ConsoleRun {
-  std::string output;
-  std::string error;
-  int status = -1;
-};
+using ConsoleRun = testing::InProcessRun;
 
 // Runs `body` as a run on captured streams with `input` as standard input,
 // then ends the run through Exit with status 0 unless `body` ended it.
-template <class Body>
-ConsoleRun onConsole(std::string input, Body body) {
-  CapturedStreams streams{std::move(input)};
-  ConsoleRun run;
-  {
-    RecordUnits units(streams, {});
-    try {
-      body();
-      endRun(EXIT_NORMAL);
-    } catch (const RunEnded& end) {
-      run.status = end.status;
-    }
-  }
-  run.output = streams.output;
-  run.error = streams.error;
-  return run;
+ConsoleRun onConsole(std::string input, const std::function<void()>& body) {
+  return testing::runOnRecordLayer(std::move(input), body);
 }
 
 void show(std::string_view record) {
@@ -64,15 +54,6 @@ Text80 answer() {
   return bytes;
 }
 
-std::string padded80(std::string_view head) {
-  return std::string(head) + std::string(80 - head.size(), ' ');
-}
-std::string textOf(const Text80& bytes) {
-  return std::string(bytes.data(), bytes.size());
-}
-
-const std::string STOP_LINE = "Stop - Program terminated.\r\n";
-
 struct ControlCase {
   std::vector<std::string> records;
   std::string expected;  // standard output, the Exit's CR LF included
@@ -81,7 +62,8 @@ struct ControlCase {
 
 TEST(ConsoleOutput, ControlByteSelectsWhatGoesInFront) {
   const ControlCase cases[] = {
-      {{"", " A", "0B"}, "\r\nA\r\n\r\nB\r\n",
+      {{"", " A", "0B"},
+       "\r\nA\r\n\r\nB\r\n",
        "empty record, blank, 0: CR LF, A, CR LF, CR LF, B"},
       {{" A"}, "A\r\n", "a blank at the start of the run: nothing in front"},
       {{"XA"}, "A\r\n", "any other byte works as a blank"},
@@ -91,7 +73,8 @@ TEST(ConsoleOutput, ControlByteSelectsWhatGoesInFront) {
       {{"+B"}, "\rB\r\n", "+ at the start of the run"},
       {{" AAA", "+B"}, "AAA\rB\r\n", "+ returns to the start of the line"},
       {{"", ""}, "\r\n\r\n", "two empty records: one empty line, then Exit"},
-      {{" " + std::string(299, 'x')}, std::string(299, 'x') + "\r\n",
+      {{" " + std::string(299, 'x')},
+       std::string(299, 'x') + "\r\n",
        "a record longer than the 132-byte buffer"},
   };
   for (const ControlCase& c : cases) {
@@ -140,7 +123,7 @@ TEST(ConsoleInput, ReadEndsAPendingLineUnlessItIsHeldOpen) {
       show(" NEXT");
     });
     EXPECT_EQ(run.output, c.expected + "\r\n") << c.shows;
-    EXPECT_EQ(textOf(typed), padded80("A.DAT")) << c.shows;
+    EXPECT_EQ(textOf(typed), padded("A.DAT", 80)) << c.shows;
   }
   // Nothing written before the read: nothing in front of it either.
   const ConsoleRun first = onConsole("A.DAT\n", [] {
@@ -151,19 +134,19 @@ TEST(ConsoleInput, ReadEndsAPendingLineUnlessItIsHeldOpen) {
 }
 
 TEST(ConsoleInput, AnswersUpTo130BytesAreTakenAndCutByTheItem) {
-  const std::string longest = "A.DAT" + std::string(75, ' ') +
-                              std::string(50, 'J');  // 130 bytes
+  const std::string longest =
+      "A.DAT" + std::string(75, ' ') + std::string(50, 'J');  // 130 bytes
   const std::string inputs[] = {longest + "\n", longest + "\r\n"};
   for (const std::string& input : inputs) {
     Text80 typed{};
     const ConsoleRun run = onConsole(input, [&] { typed = answer(); });
     EXPECT_EQ(run.status, EXIT_NORMAL) << run.error;
-    EXPECT_EQ(textOf(typed), padded80("A.DAT"));
+    EXPECT_EQ(textOf(typed), padded("A.DAT", 80));
   }
   // CR LF ends the line: the CR is not part of the answer.
   Text80 typed{};
   onConsole("B.DAT\r\nNEXT\r\n", [&] { typed = answer(); });
-  EXPECT_EQ(textOf(typed), padded80("B.DAT"));
+  EXPECT_EQ(textOf(typed), padded("B.DAT", 80));
 }
 
 TEST(ConsoleInput, LineOf131BytesIsTerminalBufferOverflow) {
@@ -188,9 +171,7 @@ TEST(ConsoleInput, EndOfInputIsTheFailureStopF6501) {
   };
   for (const std::string& input : inputs) {
     const ConsoleRun run = onConsole(input, [] { answer(); });
-    EXPECT_EQ(run.error,
-              "\r\nrun-time error F6501: READ(CON)\r\n"
-              "- end of file encountered\r\n");
+    EXPECT_EQ(run.error, END_OF_CONSOLE_INPUT);
     EXPECT_EQ(run.status, EXIT_FAILURE_STOP);
     EXPECT_EQ(run.output, "");
   }
@@ -198,10 +179,14 @@ TEST(ConsoleInput, EndOfInputIsTheFailureStopF6501) {
 
 TEST(ConsoleInput, CtrlZInsideALineIsAnOrdinaryByte) {
   Text80 typed{};
-  const ConsoleRun run =
-      onConsole("A\x1A" "B\n", [&] { typed = answer(); });
+  const ConsoleRun run = onConsole(
+      "A\x1A"
+      "B\n",
+      [&] { typed = answer(); });
   EXPECT_EQ(run.status, EXIT_NORMAL) << run.error;
-  EXPECT_EQ(textOf(typed), padded80("A\x1A" "B"));
+  EXPECT_EQ(textOf(typed), padded("A\x1A"
+                                  "B",
+                                  80));
 }
 
 struct StopCase {
@@ -215,11 +200,20 @@ struct StopCase {
 TEST(Stop, StopLineAndExit) {
   const StopCase cases[] = {
       {"", {}, false, STOP_LINE, "nothing shown before"},
-      {"", {" A"}, false, "A\r\n" + STOP_LINE + "\r\n",
+      {"",
+       {" A"},
+       false,
+       "A\r\n" + STOP_LINE + "\r\n",
        "a pending line: CR LF, stop text, CR LF, CR LF"},
-      {"", {" A", " B"}, false, "A\r\nB\r\n" + STOP_LINE + "\r\n",
+      {"",
+       {" A", " B"},
+       false,
+       "A\r\nB\r\n" + STOP_LINE + "\r\n",
        "after two records"},
-      {"X\n", {}, true, "NAME? " + STOP_LINE,
+      {"X\n",
+       {},
+       true,
+       "NAME? " + STOP_LINE,
        "right after an answer the line is not pending"},
   };
   for (const StopCase& c : cases) {
@@ -252,16 +246,10 @@ class OrderedStreams final : public ConsoleStreams {
 
 TEST(FailureStop, StandardOutputIsWrittenOutBeforeTheMessage) {
   OrderedStreams streams;
-  int status = -1;
-  {
-    RecordUnits units(streams, {});
-    try {
-      show(" BANNER");
-      failureStop(Failure::kFileNotFound, Statement::kOpen, "A.DAT");
-    } catch (const RunEnded& end) {
-      status = end.status;
-    }
-  }
+  const int status = testing::runOnStreams(streams, {}, [] {
+    show(" BANNER");
+    failureStop(Failure::kFileNotFound, Statement::kOpen, "A.DAT");
+  });
   // The banner, then the message, then the Exit's CR LF for the line that
   // was still pending.
   EXPECT_EQ(streams.log,
@@ -308,9 +296,7 @@ TEST(FloatingPointFailure, FaultAtTheStoreStopsTheRun) {
       stored = true;
     });
     EXPECT_FALSE(stored) << c.code;
-    EXPECT_EQ(run.error, "\r\nrun-time error " + std::string(c.code) +
-                             ": MATH\r\n- floating-point error: " +
-                             std::string(c.what) + "\r\n");
+    EXPECT_EQ(run.error, mathError(c.code, c.what));
     EXPECT_EQ(run.status, c.status) << c.code;
     EXPECT_EQ(run.output, "");
   }
@@ -335,26 +321,19 @@ TEST(FloatingPointFailure, ValuesBelowTheThresholdStore) {
 
 TEST(FloatingPointFailure, ReportKeepsEveryRecordBeforeTheFault) {
   TempDir dir;
-  CapturedStreams streams;
-  int status = -1;
   bool after = false;
-  {
-    RecordUnits units(streams, {});
-    try {
-      openUnit(6, dir.file("R.OUT"), OpenStatus::kUnknown);
-      writeUnit(6, LINE, {text(std::string_view("BEFORE"))});
-      volatile Extended zero = 0;
-      const Extended area = zero;
-      storeSingle(100.0L / area);  // a division by a zero watershed area
-      after = true;
-      writeUnit(6, LINE, {text(std::string_view("AFTER"))});
-    } catch (const RunEnded& end) {
-      status = end.status;
-    }
-  }
+  const ConsoleRun run = onConsole("", [&] {
+    openUnit(6, dir.file("R.OUT"), OpenStatus::kUnknown);
+    writeUnit(6, LINE, {text(std::string_view("BEFORE"))});
+    volatile Extended zero = 0;
+    const Extended area = zero;
+    storeSingle(100.0L / area);  // a division by a zero watershed area
+    after = true;
+    writeUnit(6, LINE, {text(std::string_view("AFTER"))});
+  });
   EXPECT_FALSE(after);
-  EXPECT_EQ(status, EXIT_DIVIDE_BY_ZERO);
-  EXPECT_EQ(streams.error,
+  EXPECT_EQ(run.status, EXIT_DIVIDE_BY_ZERO);
+  EXPECT_EQ(run.error,
             "\r\nrun-time error M6103: MATH\r\n"
             "- floating-point error: divide by 0\r\n");
   EXPECT_EQ(dir.read("R.OUT"), "BEFORE\r\n");

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "support/expected_console.h"
+#include "support/expected_report.h"
 #include "support/program_run.h"
 
 namespace kajiyama::testing {
 namespace {
-
-std::string blanks(int count) { return std::string(count, ' '); }
 
 std::string dataFile(std::string_view name) {
   return readFile(std::string(KAJIYAMA_TEST_DATA) + "/" + std::string(name));
@@ -23,64 +23,15 @@ std::string exampleFile(std::string_view name) {
 }
 
 // What a complete run shows on standard output, the file names being typed
-// at the two prompts: the start banner, the prompts (held open for the
-// answer), one progress line per station block with the first 40 bytes of
-// its name, the closing banner and the stop line. Each record's first byte
-// is its control byte and is not shown.
+// at the two prompts: the start banner, the prompts, one progress line per
+// station block with the first 40 bytes of its name (each name here is
+// shorter: blanks fill it up), the closing banner and the stop line.
 std::string completeRunConsole(const std::vector<std::string>& stationNames) {
-  const std::string banner = blanks(9);
-  std::string out;
-  out += "\r\n\r\n";  // two of the three empty records: the first shows nothing
-  for (const char* text :
-       {"*=============================================*",
-        "* RUNOFF HIGHT CALCULATION BY KAJIYAMA METHOD *",
-        // *    (KAJIYAMA(梶山)式에 依한 流出高 計算)    *
-        "*    (KAJIYAMA(\xDA\xB2\xDF\xA3)\xE3\xD2\xBF\xA1 \xEB\xEE\xC7\xD1 "
-        "\xEA\xFC\xF5\xF3\xCD\xD4 \xCD\xAA\xDF\xA9)    *",
-        "*---------------------------------------------*",
-        "*   TAVIR ENG. WATER RESOURCES DEPT.  N.V.T   *",
-        "*=============================================*"}) {
-    out += "\r\n" + banner + text;
-  }
-  out += "\r\n\r\n";  // the two empty records after the banner
-  // The prompts: 입력자료 C0 D4 B7 C2 C0 DA B7 E1, 출력자료 C3 E2 B7 C2 C0 DA
-  // B7 E1. The second prompt's asterisk is its control byte.
-  out += "\r\n* ==========>  \xC0\xD4\xB7\xC2\xC0\xDA\xB7\xE1 ? (??.DAT)" +
-         blanks(11);
-  out +=
-      " ==========>  \xC3\xE2\xB7\xC2\xC0\xDA\xB7\xE1 ? (??.OUT)" + blanks(11);
-  bool first = true;
+  std::vector<std::string> names40;
   for (const std::string& name : stationNames) {
-    if (!first) out += "\r\n";
-    first = false;
-    out += banner + "=================> " + name +
-           blanks(40 - static_cast<int>(name.size()));
+    names40.push_back(padded(name, 40));
   }
-  out += "\r\n\r\n";
-  for (const char* text : {"***********************************************",
-                           "********  PROGRAM RUNNING TERMINATE  **********",
-                           "********  GOOD BYE AND GOOD LOCK !   **********",
-                           "********        ORVANDELIKSTAM       **********",
-                           "***********************************************"}) {
-    out += "\r\n" + banner + text;
-  }
-  out += "\r\n\r\n";
-  return out + "\r\nStop - Program terminated.\r\n\r\n";
-}
-
-std::vector<std::string> splitRecords(const std::string& report) {
-  std::vector<std::string> records;
-  std::size_t start = 0;
-  while (start < report.size()) {
-    const std::size_t end = report.find("\r\n", start);
-    if (end == std::string::npos) {
-      ADD_FAILURE() << "the report ends without CR LF";
-      break;
-    }
-    records.push_back(report.substr(start, end - start));
-    start = end + 2;
-  }
-  return records;
+  return completeRunOutput(names40);
 }
 
 // Walks the records of a complete report section by section and checks the

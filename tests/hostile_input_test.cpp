@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/expected_console.h"
+#include "support/expected_report.h"
 #include "support/program_run.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -33,207 +35,8 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string CRLF = "\r\n";
-
-std::string blanks(std::size_t n) { return std::string(n, ' '); }
-
-// ---------------------------------------------------------------------------
-// What the console shows.
-
-// A record made with 10X shows 9 blanks: the 10th is its control byte.
-const std::string NINE_BLANKS = blanks(9);
-
-const std::string START_TEXTS[] = {
-    "*=============================================*",
-    "* RUNOFF HIGHT CALCULATION BY KAJIYAMA METHOD *",
-    // *    (KAJIYAMA(梶山)式에 依한 流出高 計算)    *
-    // 梶 DA B2, 山 DF A3, 式 E3 D2, 에 BF A1, 依 EB EE, 한 C7 D1,
-    // 流 EA FC (its second code), 出 F5 F3, 高 CD D4, 計 CD AA, 算 DF A9
-    "*    (KAJIYAMA(\xDA\xB2\xDF\xA3)\xE3\xD2\xBF\xA1 \xEB\xEE\xC7\xD1 "
-    "\xEA\xFC\xF5\xF3\xCD\xD4 \xCD\xAA\xDF\xA9)    *",
-    "*---------------------------------------------*",
-    "*   TAVIR ENG. WATER RESOURCES DEPT.  N.V.T   *",
-    "*=============================================*",
-};
-
-const std::string CLOSING_TEXTS[] = {
-    "***********************************************",
-    "********  PROGRAM RUNNING TERMINATE  **********",
-    "********  GOOD BYE AND GOOD LOCK !   **********",
-    "********        ORVANDELIKSTAM       **********",
-    "***********************************************",
-};
-
-// The start banner and the first prompt: the first empty record shows
-// nothing, every later record starts with a line advance; the prompt's
-// leading blank is its control byte. 입력자료 is C0 D4 B7 C2 C0 DA B7 E1.
-std::string startAndFirstPrompt() {
-  std::string bytes = CRLF + CRLF;
-  for (const std::string& text : START_TEXTS)
-    bytes += CRLF + NINE_BLANKS + text;
-  bytes += CRLF + CRLF;
-  bytes += CRLF + "* ==========>  \xC0\xD4\xB7\xC2\xC0\xDA\xB7\xE1 ? (??.DAT)" +
-           blanks(11);
-  return bytes;
-}
-
-// The second prompt, written after an answer (so without a line advance);
-// its asterisk is the control byte. 출력자료 is C3 E2 B7 C2 C0 DA B7 E1.
-const std::string SECOND_PROMPT_SHOWN =
-    " ==========>  \xC3\xE2\xB7\xC2\xC0\xDA\xB7\xE1 ? (??.OUT)" + blanks(11);
-
-// Standard output once both files are open and nothing else is shown yet.
-std::string bothPrompts() {
-  return startAndFirstPrompt() + SECOND_PROMPT_SHOWN;
-}
-
-// The first progress line: the first record after the answers, so no line
-// advance in front.
-std::string progressLine(std::string_view stationName40) {
-  return NINE_BLANKS + "=================> " + std::string(stationName40);
-}
-
-// The closing banner after a progress line, the stop line and the line end
-// that Exit gives the pending line.
-std::string closingAndStop() {
-  std::string bytes = CRLF + CRLF;
-  for (const std::string& text : CLOSING_TEXTS)
-    bytes += CRLF + NINE_BLANKS + text;
-  bytes += CRLF + CRLF;
-  return bytes + CRLF + "Stop - Program terminated." + CRLF + CRLF;
-}
-
-// The file-name fallback at the console for `unit`.
-std::string fallbackPrompt(int unit) {
-  return "File name missing or blank - please enter file name" + CRLF +
-         "UNIT " + std::to_string(unit) + "? ";
-}
-
-// ---------------------------------------------------------------------------
-// What standard error gets.
-
-std::string runTimeError(std::string_view number, std::string_view statement,
-                         std::string_view name, std::string_view message) {
-  return CRLF + "run-time error F" + std::string(number) + ": " +
-         std::string(statement) + "(" + std::string(name) + ")" + CRLF + "- " +
-         std::string(message) + CRLF;
-}
-
-std::string mathError(std::string_view code, std::string_view what) {
-  return CRLF + "run-time error " + std::string(code) + ": MATH" + CRLF +
-         "- floating-point error: " + std::string(what) + CRLF;
-}
-
-const std::string END_OF_CONSOLE_INPUT =
-    runTimeError("6501", "READ", "CON", "end of file encountered");
-
-// ---------------------------------------------------------------------------
-// The report, element by element, each record with its CR LF.
-
-std::string rec(std::string_view bytes) { return std::string(bytes) + CRLF; }
-std::string emptyRecords(int n) {
-  std::string bytes;
-  for (int i = 0; i < n; ++i) bytes += CRLF;
-  return bytes;
-}
-
-// An 80-byte text item as A80 read it: the bytes, then blanks.
-std::string text80(std::string_view bytes) {
-  std::string item(bytes.substr(0, 80));
-  item.resize(80, ' ');
-  return item;
-}
-
-const std::string FORM_FEED_RECORD = rec("\f");
-const std::string DOUBLE_RULE = rec(blanks(5) + std::string(124, '='));
-const std::string SINGLE_RULE = rec(blanks(5) + std::string(124, '-'));
-const std::string UNIT_LINE = rec(blanks(119) + "UNIT : mm");
-
-// The double rule, the 128-byte title line, the single rule.
-std::string columnHeader() {
-  std::string title = blanks(7) + "YEAR" + blanks(6) + "1";
-  for (int month = 2; month <= 9; ++month) {
-    title += blanks(8) + std::to_string(month);
-  }
-  title += blanks(8) + "10" + blanks(7) + "11" + blanks(7) + "12" + blanks(5) +
-           "TOTAL";
-  return DOUBLE_RULE + rec(title) + SINGLE_RULE;
-}
-
-// Thirteen F9.2 fields, each given as its printed text.
-std::string fields(const std::vector<std::string>& values) {
-  std::string bytes;
-  for (const std::string& value : values)
-    bytes += blanks(9 - value.size()) + value;
-  return bytes;
-}
-
-std::string dataRow(std::string_view label5,
-                    const std::vector<std::string>& values) {
-  return rec(blanks(6) + std::string(label5) + fields(values));
-}
-
 // A row of twelve months and a total that are all zero.
 const std::vector<std::string> ZEROS(13, ".00");
-
-std::string headingBox(int indent, std::string_view title) {
-  const std::string edge = blanks(indent) + std::string(title.size() + 2, '@');
-  return rec(edge) + rec(blanks(indent) + "@" + std::string(title) + "@") +
-         rec(edge);
-}
-
-// " (㎢)": ㎢ is A7 B4.
-const std::string KM2 = " (\xA7\xB4)";
-
-std::string nameLine(std::string_view watershedName80) {
-  return rec(blanks(5) + "* WATERSHED NAME : " + std::string(watershedName80));
-}
-std::string areaLine(std::string_view caption, std::string_view area7) {
-  return rec(blanks(5) + std::string(caption) + std::string(area7) + KM2);
-}
-
-// The station heading box: ▣ is A2 C3.
-std::string stationHeadingBox(std::string_view heading80) {
-  return FORM_FEED_RECORD + emptyRecords(2) +
-         rec(blanks(5) +
-             "\xA2\xC3::: " + std::string(heading80.substr(0, 60))) +
-         rec(blanks(4) + std::string(30, '@'));
-}
-
-// A station block: its heading box, its input-data section up to the unit
-// line, the column header, the given rows (already records) and, when the
-// table is complete, the double rule.
-std::string stationBlock(std::string_view heading80, std::string_view name80,
-                         std::string_view area7, const std::string& rows,
-                         bool complete = true) {
-  std::string bytes = stationHeadingBox(heading80);
-  bytes +=
-      emptyRecords(2) + headingBox(50, "  INPUT  DATA  ") + emptyRecords(2);
-  bytes += rec(blanks(5) + "* OBSERVATION STATION NAME : " +
-               std::string(name80.substr(0, 40)));
-  bytes +=
-      areaLine("* WATERSHED  AREA : ", area7) + emptyRecords(1) + UNIT_LINE;
-  bytes += columnHeader() + rows;
-  if (complete) bytes += DOUBLE_RULE;
-  return bytes;
-}
-
-std::string areaRainTable(std::string_view watershedName80,
-                          std::string_view area7, const std::string& rows) {
-  return FORM_FEED_RECORD + emptyRecords(2) +
-         headingBox(46, " AREA RAINFALL FOR THIESSEN NETWORK ") +
-         emptyRecords(2) + nameLine(watershedName80) +
-         areaLine("* WATERSHED TOTAL AREA : ", area7) + UNIT_LINE +
-         columnHeader() + rows + DOUBLE_RULE;
-}
-
-std::string modifiedRainTable(std::string_view watershedName80,
-                              std::string_view area7, const std::string& rows) {
-  return FORM_FEED_RECORD + emptyRecords(3) +
-         headingBox(52, "  MODIFIED RAINFALL < E >  ") + emptyRecords(1) +
-         nameLine(watershedName80) + areaLine("* WATERSHED AREA : ", area7) +
-         emptyRecords(1) + UNIT_LINE + columnHeader() + rows + DOUBLE_RULE;
-}
 
 // ---------------------------------------------------------------------------
 // A dry watershed: one station block of one year without rain, watershed
@@ -278,36 +81,23 @@ const std::vector<std::string> DRY_VOLUME = {".51", ".51", ".51", ".76", ".51",
                                              ".51", ".51", ".51", ".81", ".86",
                                              ".51", ".51", "7.02"};
 
-// The whole report of the dry watershed; the names as the record layer read
-// them (80 bytes each; the station name is 40 bytes and blanks).
-std::string dryWatershedReport(std::string_view watershedName80,
-                               std::string_view heading80,
-                               std::string_view stationName80,
+// The whole report of the dry watershed, the names as read.
+std::string dryWatershedReport(std::string_view watershedName,
+                               std::string_view heading,
+                               std::string_view stationName,
                                std::string_view label5) {
   const std::string zeroRow = dataRow(label5, ZEROS);
-  std::string bytes =
-      stationBlock(heading80, stationName80, DRY_AREA, zeroRow) +
-      areaRainTable(watershedName80, DRY_AREA, zeroRow) +
-      modifiedRainTable(watershedName80, DRY_AREA,
-                        dataRow(label5, DRY_MODIFIED));
-  bytes += FORM_FEED_RECORD + emptyRecords(2) +
-           headingBox(46, "  INLET DISCHARGE FOR EACH MONTHS  ") +
-           emptyRecords(2) + nameLine(watershedName80) +
-           areaLine("* WATERSHED AREA : ", DRY_AREA) + emptyRecords(1) +
-           UNIT_LINE + columnHeader() + dataRow(label5, DRY_HEIGHT) +
-           DOUBLE_RULE;
-  // ㎥ is A7 A9.
-  bytes += FORM_FEED_RECORD + emptyRecords(2) +
-           headingBox(46, " RUNOFF DISCHARGE FOR EACH MONTHS ") +
-           emptyRecords(2) + nameLine(watershedName80) +
-           areaLine("* WATERSHED AREA : ", DRY_AREA) + emptyRecords(1) +
-           rec(blanks(104) + "UNIT       :        CMS") +
-           rec(blanks(104) + "MONTH UNIT : * 10^6 \xA7\xA9") + columnHeader() +
-           dataRow(label5, DRY_DISCHARGE) + DOUBLE_RULE;
-  bytes += rec(blanks(6) + "TOTAL" + fields(DRY_DISCHARGE)) + SINGLE_RULE +
-           rec(blanks(6) + "MEAN " + fields(DRY_DISCHARGE)) + SINGLE_RULE +
-           rec(blanks(6) + "MONTH" + fields(DRY_VOLUME)) + DOUBLE_RULE;
-  return bytes;
+  return stationPage(heading, stationName, DRY_AREA, zeroRow) +
+         areaRainPage(watershedName, DRY_AREA, zeroRow) +
+         modifiedRainPage(watershedName, DRY_AREA,
+                          dataRow(label5, DRY_MODIFIED)) +
+         inletDischargeHeading(watershedName, DRY_AREA) +
+         dataRow(label5, DRY_HEIGHT) + DOUBLE_RULE +
+         runoffDischargeHeading(watershedName, DRY_AREA) +
+         dataRow(label5, DRY_DISCHARGE) + DOUBLE_RULE +
+         dataRow("TOTAL", DRY_DISCHARGE) + SINGLE_RULE +
+         dataRow("MEAN ", DRY_DISCHARGE) + SINGLE_RULE +
+         dataRow("MONTH", DRY_VOLUME) + DOUBLE_RULE;
 }
 
 const std::string DRY_NAME = "DRY BASIN";
@@ -319,14 +109,10 @@ std::string dryFile() {
   return dryWatershedFile(DRY_NAME, DRY_HEADING, DRY_STATION, DRY_LABEL);
 }
 std::string dryReport() {
-  return dryWatershedReport(text80(DRY_NAME), text80(DRY_HEADING),
-                            text80(DRY_STATION), DRY_LABEL);
+  return dryWatershedReport(DRY_NAME, DRY_HEADING, DRY_STATION, DRY_LABEL);
 }
 // Standard output of a complete run of the dry watershed.
-std::string dryOutput() {
-  return bothPrompts() + progressLine(text80(DRY_STATION).substr(0, 40)) +
-         closingAndStop();
-}
+std::string dryOutput() { return completeRunOutput({padded(DRY_STATION, 40)}); }
 
 // ---------------------------------------------------------------------------
 // Runs with the standard streams in files, for a run through a command in
@@ -430,13 +216,13 @@ TEST(HostileReport, FullDeviceFailsWhenTheFirstBlockIsWrittenOut) {
     std::string error;
   };
   const std::string deviceFull =
-      runTimeError("6422", "WRITE", "/dev/full", "no space left on device");
+      runTimeError("F6422", "WRITE", "/dev/full", "no space left on device");
   const Case cases[] = {
       // The 1024-byte buffer fills inside the first data row of the first
       // block: heading box 116 bytes, input-data section 462, column header
       // 392, and the row's 130 reach 1100. So the run stops before the
       // block's progress line.
-      {"block written out at its first data row", dryFile(), bothPrompts(),
+      {"block written out at its first data row", dryFile(), consoleStart(),
        deviceFull},
       // A file that ends before the first year row leaves only the heading
       // box (116 bytes) in the buffer: it is written out at Exit, after the
@@ -445,9 +231,9 @@ TEST(HostileReport, FullDeviceFailsWhenTheFirstBlockIsWrittenOut) {
       {"heading box written out at Exit",
        "DRY BASIN\n    1   50.000\nDRY BLOCK\n    1\nDRY STATION\n"
        "    1   50.000\n",
-       bothPrompts() + "Stop - Program terminated." + CRLF,
-       CRLF + "input error: READ(W.DAT) line 7" + CRLF +
-           "- the file ends before year row 1 of 1" + CRLF + deviceFull},
+       consoleStart() + STOP_LINE,
+       inputError("W.DAT", 7, "the file ends before year row 1 of 1") +
+           deviceFull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -492,9 +278,9 @@ TEST(HostileReport, ReadOnlyReportFailsAtTheFirstWriteAndKeepsItsBytes) {
   const MeasuredRun run = runWithCommand(dir, "W.DAT\nR.OUT\n", command);
   // The first write is the station heading box, after the first three
   // records are read.
-  EXPECT_EQ(run.result.output, bothPrompts());
+  EXPECT_EQ(run.result.output, consoleStart());
   EXPECT_EQ(run.result.error,
-            runTimeError("6421", "WRITE", "R.OUT",
+            runTimeError("F6421", "WRITE", "R.OUT",
                          "file read-only or locked against writing"));
   EXPECT_EQ(run.result.status, 1);
   EXPECT_EQ(dir.read("R.OUT"), oldReport);
@@ -511,11 +297,11 @@ TEST(HostileNames, DirectoryIsRefusedAtItsOpen) {
   };
   const Case cases[] = {
       {"SUB\n", startAndFirstPrompt(),
-       runTimeError("6414", "OPEN", "SUB", "access not allowed")},
-      {"W.DAT\nSUB\n", bothPrompts(),
-       runTimeError("6414", "OPEN", "SUB", "access not allowed")},
-      {"W.DAT\n.\n", bothPrompts(),
-       runTimeError("6414", "OPEN", ".", "access not allowed")},
+       runTimeError("F6414", "OPEN", "SUB", "access not allowed")},
+      {"W.DAT\nSUB\n", consoleStart(),
+       runTimeError("F6414", "OPEN", "SUB", "access not allowed")},
+      {"W.DAT\n.\n", consoleStart(),
+       runTimeError("F6414", "OPEN", ".", "access not allowed")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
@@ -563,7 +349,7 @@ TEST(HostileNames, TypedNamesAndArgumentsAreCutTo80Bytes) {
     std::string report;           // holds the dry report, if any
   };
   const std::string notFound =
-      runTimeError("6416", "OPEN", in81.substr(0, 80), "file not found");
+      runTimeError("F6416", "OPEN", in81.substr(0, 80), "file not found");
   const Case cases[] = {
       {"typed names of 80 bytes",
        in80 + "\n" + out80 + "\n",
@@ -655,9 +441,9 @@ TEST(HostileInputFile, BinaryGarbageStopsAtTheSecondRecord) {
   TempDir dir;
   dir.write("G.DAT", readFile(KAJIYAMA_TEST_DATA "/hostile/garbage.bin"));
   const ProgramResult run = runProgram(dir, "G.DAT\nG.OUT\n");
-  EXPECT_EQ(run.output, bothPrompts());
+  EXPECT_EQ(run.output, consoleStart());
   EXPECT_EQ(run.error,
-            runTimeError("6101", "READ", "G.DAT", "invalid INTEGER"));
+            runTimeError("F6101", "READ", "G.DAT", "invalid INTEGER"));
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(dir.read("G.OUT"), "");
 }
@@ -684,8 +470,8 @@ TEST(HostileInputFile, HundredMegabyteLineIsStreamedInBoundedMemory) {
     MeasuredRun run = runWithCommand(dir, "BIG.DAT\nBIG.OUT\n", {});
     // The one line without a line end is record 1; record 2 is the end of
     // the file.
-    EXPECT_EQ(run.result.output, bothPrompts());
-    EXPECT_EQ(run.result.error, runTimeError("6501", "READ", "BIG.DAT",
+    EXPECT_EQ(run.result.output, consoleStart());
+    EXPECT_EQ(run.result.error, runTimeError("F6501", "READ", "BIG.DAT",
                                              "end of file encountered"));
     EXPECT_EQ(run.result.status, 1);
     EXPECT_EQ(dir.read("BIG.OUT"), "");
@@ -716,14 +502,12 @@ TEST(HostileInputFile, NulCtrlZAndCrBytesInTextsAreOrdinaryBytes) {
   dir.write("Z.DAT",
             dryWatershedFile(watershed, heading, station, label) + "\x1A");
   const ProgramResult run = runProgram(dir, "Z.DAT\nZ.OUT\n");
-  EXPECT_EQ(run.output, bothPrompts() +
-                            progressLine(text80(station).substr(0, 40)) +
+  EXPECT_EQ(run.output, consoleStart() + progressLine(padded(station, 40)) +
                             closingAndStop());
   EXPECT_EQ(run.error, "");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.read("Z.OUT"),
-            dryWatershedReport(text80(watershed), text80("HEAD\0\x1A"s),
-                               text80(station), label));
+            dryWatershedReport(watershed, "HEAD\0\x1A"s, station, label));
 }
 
 TEST(HostileInputFile, NulAndCtrlZInNumberFieldsAreReadFailures) {
@@ -734,11 +518,11 @@ TEST(HostileInputFile, NulAndCtrlZInNumberFieldsAreReadFailures) {
     std::string report;
   };
   const std::string start = "CTRL BASIN\n    1   50.000\nCTRL BLOCK\n";
-  const std::string box = stationHeadingBox(text80("CTRL BLOCK"));
+  const std::string box = stationHeadingBox("CTRL BLOCK");
   const std::string invalidReal =
-      runTimeError("6103", "READ", "Z.DAT", "invalid REAL");
+      runTimeError("F6103", "READ", "Z.DAT", "invalid REAL");
   const std::string invalidInteger =
-      runTimeError("6101", "READ", "Z.DAT", "invalid INTEGER");
+      runTimeError("F6101", "READ", "Z.DAT", "invalid INTEGER");
   const Case cases[] = {
       {"Ctrl-Z in the watershed area (F10.3)",
        "CTRL BASIN\n    1   5\x1A.000\n", invalidReal, ""},
@@ -756,7 +540,7 @@ TEST(HostileInputFile, NulAndCtrlZInNumberFieldsAreReadFailures) {
     TempDir dir;
     dir.write("Z.DAT", c.file);
     const ProgramResult run = runProgram(dir, "Z.DAT\nZ.OUT\n");
-    EXPECT_EQ(run.output, bothPrompts());
+    EXPECT_EQ(run.output, consoleStart());
     EXPECT_EQ(run.error, c.error);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(dir.read("Z.OUT"), c.report);
@@ -804,16 +588,14 @@ TEST(HostileFloatingPoint, ZeroWatershedAreaStopsAtTheFirstWeighting) {
     TempDir dir;
     dir.write("Z.DAT", zeroAreaFile(c.months));
     const ProgramResult run = runProgram(dir, "Z.DAT\nZ.OUT\n");
-    EXPECT_EQ(run.output,
-              bothPrompts() +
-                  progressLine(text80("EMPTY STATION").substr(0, 40)) + CRLF);
+    EXPECT_EQ(run.output, consoleStart() +
+                              progressLine(padded("EMPTY STATION", 40)) + CRLF);
     EXPECT_EQ(run.error, c.error);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(dir.read("Z.OUT"),
-              stationBlock(text80("FIRST BLOCK"), text80("EMPTY STATION"),
-                           "  25.00", "") +
-                  stationBlock(text80("SECOND BLOCK"), text80("RAIN STATION"),
-                               "  25.00", dataRow("1990 ", c.row)));
+              stationPage("FIRST BLOCK", "EMPTY STATION", "  25.00", "") +
+                  stationPage("SECOND BLOCK", "RAIN STATION", "  25.00",
+                              dataRow("1990 ", c.row)));
   }
 }
 
@@ -834,44 +616,43 @@ TEST(HostileFloatingPoint, OverflowStopsTheRunAtItsStore) {
   };
   const Case cases[] = {
       // 3.E38 + 3.E38 in the running sum of February, year 3: the rows of
-      // years 1 and 2 are written, that of year 3 is not.
+      // years 1 and 2 are written, that of year 3 and the closing rule are
+      // not.
       {"station row sum",
        "SUM BASIN\n    1  100.000\nSUM BLOCK\n    1\nSUM STATION\n"
        "    3  100.000\n" +
            blanks(10) + "1990   10.0  20.0\n" + blanks(10) + "1991    1.5\n" +
            blanks(10) + "1992  3.E38 3.E38\n1\n    1  0.50000\n",
-       bothPrompts(),
-       stationBlock(text80("SUM BLOCK"), text80("SUM STATION"), " 100.00",
-                    dataRow("1990 ", {"10.00", "20.00", ".00", ".00", ".00",
-                                      ".00", ".00", ".00", ".00", ".00", ".00",
-                                      ".00", "30.00"}) +
-                        dataRow("1991 ", {"1.50", ".00", ".00", ".00", ".00",
-                                          ".00", ".00", ".00", ".00", ".00",
-                                          ".00", ".00", "1.50"}),
-                    /*complete=*/false)},
+       consoleStart(),
+       stationHeadingBox("SUM BLOCK") +
+           inputDataSection("SUM STATION", " 100.00") +
+           dataRow("1990 ",
+                   {"10.00", "20.00", ".00", ".00", ".00", ".00", ".00", ".00",
+                    ".00", ".00", ".00", ".00", "30.00"}) +
+           dataRow("1991 ", {"1.50", ".00", ".00", ".00", ".00", ".00", ".00",
+                             ".00", ".00", ".00", ".00", ".00", "1.50"})},
       // 1.E38 × 10 ÷ 1: the station table is complete, its progress line
       // never shown.
       {"weighting",
        "TINY BASIN\n    1    1.000\nWIDE BLOCK\n    1\nWIDE STATION\n"
        "    1   10.000\n" +
            blanks(10) + "1990  1.E38\n1\n    1  0.50000\n",
-       bothPrompts(),
-       stationBlock(text80("WIDE BLOCK"), text80("WIDE STATION"), "  10.00",
-                    dataRow("1990 ", hugeJanuary))},
+       consoleStart(),
+       stationPage("WIDE BLOCK", "WIDE STATION", "  10.00",
+                   dataRow("1990 ", hugeJanuary))},
       // The area rain of January is 1.E20, so P × P (stored as single) is
       // 1.E40: the modified-rainfall table is the last one written.
       {"runoff height",
        "HIGH BASIN\n    1    1.000\nHIGH BLOCK\n    1\nHIGH STATION\n"
        "    1    1.000\n" +
            blanks(10) + "1990  1.E20\n1\n    1  0.50000\n",
-       bothPrompts() + progressLine(text80("HIGH STATION").substr(0, 40)) +
-           CRLF,
-       stationBlock(text80("HIGH BLOCK"), text80("HIGH STATION"), "   1.00",
-                    dataRow("1990 ", hugeJanuary)) +
-           areaRainTable(text80("HIGH BASIN"), "   1.00",
-                         dataRow("1990 ", hugeJanuary)) +
-           modifiedRainTable(text80("HIGH BASIN"), "   1.00",
-                             dataRow("1990 ", DRY_MODIFIED))},
+       consoleStart() + progressLine(padded("HIGH STATION", 40)) + CRLF,
+       stationPage("HIGH BLOCK", "HIGH STATION", "   1.00",
+                   dataRow("1990 ", hugeJanuary)) +
+           areaRainPage("HIGH BASIN", "   1.00",
+                        dataRow("1990 ", hugeJanuary)) +
+           modifiedRainPage("HIGH BASIN", "   1.00",
+                            dataRow("1990 ", DRY_MODIFIED))},
       // A watershed of 3.E38 km² with 10000 mm in January (weighted by
       // 3.E38 ÷ 3.E38): the height is about 10000 mm and its discharge
       // 10000 × 3.E38 × 1000 ÷ (31 × 86400), about 1.1E39 m³/s.
@@ -879,14 +660,13 @@ TEST(HostileFloatingPoint, OverflowStopsTheRunAtItsStore) {
        "VAST BASIN\n    1     3.E38\nVAST BLOCK\n    1\nVAST STATION\n"
        "    1     3.E38\n" +
            blanks(10) + "1990 10000.\n1\n    1  0.00000\n",
-       bothPrompts() + progressLine(text80("VAST STATION").substr(0, 40)) +
-           CRLF,
-       stationBlock(text80("VAST BLOCK"), text80("VAST STATION"), "*******",
-                    dataRow("1990 ", tenThousandInJanuary)) +
-           areaRainTable(text80("VAST BASIN"), "*******",
-                         dataRow("1990 ", tenThousandInJanuary)) +
-           modifiedRainTable(text80("VAST BASIN"), "*******",
-                             dataRow("1990 ", DRY_MODIFIED))},
+       consoleStart() + progressLine(padded("VAST STATION", 40)) + CRLF,
+       stationPage("VAST BLOCK", "VAST STATION", "*******",
+                   dataRow("1990 ", tenThousandInJanuary)) +
+           areaRainPage("VAST BASIN", "*******",
+                        dataRow("1990 ", tenThousandInJanuary)) +
+           modifiedRainPage("VAST BASIN", "*******",
+                            dataRow("1990 ", DRY_MODIFIED))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -912,14 +692,14 @@ TEST(HostileConsole, InputThatEndsBeforeAnAnswerIsEndOfFileOnTheConsole) {
   const Case cases[] = {
       // The prompt's line is still pending at Exit: it gets its line end.
       {"before the first answer", "", startAndFirstPrompt() + CRLF},
-      {"before the second answer", "W.DAT\n", bothPrompts() + CRLF},
+      {"before the second answer", "W.DAT\n", consoleStart() + CRLF},
       // The fallback writes outside the records: nothing is pending at Exit.
       {"inside the fallback for the input file", "\n",
        startAndFirstPrompt() + fallbackPrompt(5)},
       {"inside the fallback after a blank line", "\n  \n",
        startAndFirstPrompt() + fallbackPrompt(5) + fallbackPrompt(5)},
       {"inside the fallback for the report file", "W.DAT\n\n",
-       bothPrompts() + fallbackPrompt(6)},
+       consoleStart() + fallbackPrompt(6)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,24 +1,30 @@
 // Layout texts and the layout walk on output: what parseLayout accepts and
 // where a layout reverts, and the exact bytes a write leaves in a report
 // file.
+#include "records/layout.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "records/items.h"
-#include "records/layout.h"
 #include "records/run_end.h"
 #include "records/statement.h"
 #include "records/units.h"
+#include "support/expected_report.h"
+#include "support/in_process.h"
 #include "support/program_run.h"
 
 namespace kajiyama::records {
 namespace {
 
+using testing::dataRow;
+using testing::dataRowOf;
 using testing::TempDir;
 
 constexpr int REPORT = 6;
@@ -70,8 +76,8 @@ TEST(LayoutParse, MalformedTextsAreRefused) {
 
 struct ReversionCase {
   std::string_view text;
-  int reversion;     // descriptor index the walk resumes at
-  int groupCount;    // count of the group opened there; 0 for the start
+  int reversion;   // descriptor index the walk resumes at
+  int groupCount;  // count of the group opened there; 0 for the start
 };
 
 TEST(LayoutParse, ReversionIsTheLastTopLevelGroupOrTheStart) {
@@ -101,40 +107,21 @@ TEST(LayoutParse, ReversionIsTheLastTopLevelGroupOrTheStart) {
 // ---------------------------------------------------------------------------
 // Output through a report file
 
-struct ReportRun {
+struct ReportRun : testing::InProcessRun {
   std::string report;  // the file's bytes after the run's end
-  std::string output;
-  std::string error;
-  int status = -1;
 };
 
 // Connects a fresh report file to unit 6, runs `statements`, ends the run
 // (which writes out and closes the file) and reads the file back.
-template <class Statements>
-ReportRun writeReport(Statements statements) {
+ReportRun writeReport(
+    const std::function<void(const std::string&)>& statements) {
   TempDir dir;
   const std::string name = dir.file("R.OUT");
-  CapturedStreams streams;
-  ReportRun run;
-  {
-    RecordUnits units(streams, {});
-    try {
-      openUnit(REPORT, name, OpenStatus::kUnknown);
-      statements(name);
-      endRun(EXIT_NORMAL);
-    } catch (const RunEnded& end) {
-      run.status = end.status;
-    }
-  }
-  run.report = dir.read("R.OUT");
-  run.output = streams.output;
-  run.error = streams.error;
-  return run;
-}
-
-// The bytes of an F9.2 field whose text is `shown`, right-justified.
-std::string f92(std::string_view shown) {
-  return std::string(9 - shown.size(), ' ') + std::string(shown);
+  const testing::InProcessRun run = testing::runOnRecordLayer("", [&] {
+    openUnit(REPORT, name, OpenStatus::kUnknown);
+    statements(name);
+  });
+  return {run, dir.read("R.OUT")};
 }
 
 struct TextWriteCase {
@@ -151,29 +138,42 @@ const std::string ITEM80 = HEAD60 + TAIL20;
 
 TEST(LayoutOutput, RecordsOfTextLayouts) {
   const TextWriteCase cases[] = {
-      {"(119X,\"UNIT : mm\")", {},
+      {"(119X,\"UNIT : mm\")",
+       {},
        std::string(119, ' ') + "UNIT : mm" + "\r\n",
        "119 blanks, then the text: 128 bytes"},
       {"(A,5X)", {"AB"}, "AB\r\n", "pending blanks dropped at the record end"},
       {"(5X,/,3X)", {}, "\r\n\r\n", "records of nothing but blanks are empty"},
       {"(5X,/,\"B\")", {}, "\r\nB\r\n", "blanks do not outlive their record"},
-      {"(3X,2X,\"a\",1X,A)", {"bc"}, "     a bc\r\n",
+      {"(3X,2X,\"a\",1X,A)",
+       {"bc"},
+       "     a bc\r\n",
        "pending blanks add up and go in front of the next bytes"},
-      {"(FF,/,/)", {}, "\f\r\n\r\n\r\n",
+      {"(FF,/,/)",
+       {},
+       "\f\r\n\r\n\r\n",
        "the form feed, CR LF, then two records that are just CR LF"},
       {"(\"\")", {}, "\r\n", "an empty literal is an empty record"},
       {"(A)", {ITEM80}, ITEM80 + "\r\n", "A writes the item's full length"},
       {"(A80)", {ITEM80}, ITEM80 + "\r\n", "A80 keeps the trailing blanks"},
       {"(A60)", {ITEM80}, HEAD60 + "\r\n", "A60 writes the first 60 bytes"},
       {"(A5)", {ITEM80}, "HAN R\r\n", "A5 writes the first 5 bytes"},
-      {"(A85)", {ITEM80}, std::string(5, ' ') + ITEM80 + "\r\n",
+      {"(A85)",
+       {ITEM80},
+       std::string(5, ' ') + ITEM80 + "\r\n",
        "A85 puts 5 blanks in front of the 80 bytes"},
       {"(A,\\)", {"AB"}, "AB", "\\ leaves the record without a line end"},
-      {"(\\,A)", {"AB"}, "AB\r\n",
+      {"(\\,A)",
+       {"AB"},
+       "AB\r\n",
        "a \\ before the last item does not hold the record open"},
-      {"(\"x\",\\,/,\"y\")", {}, "x\r\ny",
+      {"(\"x\",\\,/,\"y\")",
+       {},
+       "x\r\ny",
        "/ ends its record; the \\ holds open the record open at the end"},
-      {"(\"<\",A,\">\",A,\"|\")", {"1"}, "<1>\r\n",
+      {"(\"<\",A,\">\",A,\"|\")",
+       {"1"},
+       "<1>\r\n",
        "the walk stops at the first data descriptor without an item"},
   };
   for (const TextWriteCase& c : cases) {
@@ -203,15 +203,11 @@ TEST(LayoutOutput, BackslashRecordIsContinuedByTheNextStatement) {
 constexpr Layout YEAR_ROW = layout("(6X,A5,13F9.2)");
 
 struct YearRows {
-  Text80 label1{};
-  Text80 label2{};
+  Text80 label1 = testing::text80("1990");
+  Text80 label2 = testing::text80("1991");
   std::array<float, 13> row1{};
   std::array<float, 13> row2{};
   YearRows() {
-    label1.fill(' ');
-    label2.fill(' ');
-    std::string_view("1990").copy(label1.data(), 4);
-    std::string_view("1991").copy(label2.data(), 4);
     for (int m = 0; m < 13; ++m) {
       row1[m] = static_cast<float>(m + 1);          // 1.00 .. 13.00
       row2[m] = static_cast<float>(m + 1) + 0.25f;  // 1.25 .. 13.25
@@ -219,12 +215,13 @@ struct YearRows {
   }
 };
 
+// The record of a year row whose field m prints m, the point and `cents`.
 std::string yearRowBytes(std::string_view label, std::string_view cents) {
-  std::string record = std::string(6, ' ') + std::string(label);
+  std::vector<std::string> fields;
   for (int m = 1; m <= 13; ++m) {
-    record += f92(std::to_string(m) + "." + std::string(cents));
+    fields.push_back(std::to_string(m) + "." + std::string(cents));
   }
-  return record + "\r\n";
+  return dataRow(label, fields);
 }
 
 TEST(LayoutOutput, TwentyEightItemsOfAYearRowMakeTwoRecords) {
@@ -273,9 +270,7 @@ TEST(LayoutOutput, ASecondLabelAloneStartsARecordAndStopsAtItsFirstReal) {
 constexpr Layout MEAN_ROWS = layout("(5X,124(\"-\"),/,6X,\"MEAN \",13F9.2)");
 
 std::string meanRow(std::string_view shown) {
-  std::string record = std::string(6, ' ') + "MEAN ";
-  for (int m = 0; m < 13; ++m) record += f92(shown);
-  return record + "\r\n";
+  return dataRowOf("MEAN ", shown, shown);
 }
 
 TEST(LayoutOutput, RevertedLayoutResumesAtItsLastTopLevelGroup) {

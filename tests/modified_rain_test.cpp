@@ -9,63 +9,18 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
-#include <string_view>
 
-#include "records/fixed_output.h"
-#include "records/run_end.h"
-#include "records/units.h"
-#include "support/program_run.h"
+#include "support/expected_report.h"
+#include "support/in_process.h"
 
 namespace kajiyama {
 namespace {
 
-namespace support = kajiyama::testing;
-
-// Runs report writes with the report file on unit 6 of a fresh record
-// layer, and hands back the file's bytes once the run has stopped.
-class ReportCapture {
- public:
-  ReportCapture() : units_(streams_, {}) {
-    records::openUnit(6, dir_.file("REPORT.OUT"),
-                      records::OpenStatus::kUnknown);
-  }
-  std::string finish() {
-    try {
-      records::stopRun();
-    } catch (const records::RunEnded&) {
-    }
-    return dir_.read("REPORT.OUT");
-  }
-
- private:
-  support::TempDir dir_;
-  records::CapturedStreams streams_;
-  records::RecordUnits units_;
-};
-
-YearLabel label(std::string_view first5) {
-  YearLabel bytes;
-  bytes.fill(' ');
-  first5.copy(bytes.data(), first5.size());
-  return bytes;
-}
-
-std::string field9(std::string_view text) {
-  return std::string(9 - text.size(), ' ') + std::string(text);
-}
-
-// A data row with its line end: 6 blanks, the 5-byte label, twelve months
-// and the total, each right-justified in 9 bytes.
-std::string dataRow(std::string_view label5,
-                    std::initializer_list<std::string_view> months,
-                    std::string_view total) {
-  std::string row = std::string(6, ' ') + std::string(label5);
-  for (std::string_view month : months) row += field9(month);
-  return row + field9(total) + "\r\n";
-}
-
-const std::string DOUBLE_RULE =
-    std::string(5, ' ') + std::string(124, '=') + "\r\n";
+using testing::dataRow;
+using testing::DOUBLE_RULE;
+using testing::printed;
+using testing::ReportFile;
+using testing::text80;
 
 void setYear(MonthGrid& grid, int year, std::initializer_list<float> months) {
   int month = 1;
@@ -76,18 +31,12 @@ void fillYear(MonthGrid& grid, int year, float value) {
   for (int month = 1; month <= MONTHS; ++month) grid(month, year) = value;
 }
 
-std::string printed(float value) {
-  std::string text;
-  records::appendFixedField(text, value, 9, 2);
-  return text;
-}
-
 TEST(ModifiedRainTable, WorkedRowsPrintTheirValuesAndTotals) {
-  ReportCapture report;
+  ReportFile report;
   YearLabels labels{};
-  labels[0] = label("1981");
-  labels[1] = label("1982");
-  labels[2] = label("1983");
+  labels[0] = text80("1981");
+  labels[1] = text80("1982");
+  labels[2] = text80("1983");
   MonthGrid areaRain, modifiedRain, rowSums;
   fillYear(areaRain, 1, 0.0f);
   fillYear(areaRain, 2, 150.0f);
@@ -121,9 +70,9 @@ TEST(ModifiedRainTable, WorkedRowsPrintTheirValuesAndTotals) {
 // values (-0.99574 - 0.24510 + 9.67161 - 7.24800 - 28.46423 + 11.80600 +
 // 2.74400) add up to -12.73146, which prints -12.73.
 TEST(ModifiedRainTable, TotalIsTheSumOfStoredValuesNotOfPrintedOnes) {
-  ReportCapture report;
+  ReportFile report;
   YearLabels labels{};
-  labels[0] = label("1983");
+  labels[0] = text80("1983");
   MonthGrid areaRain, modifiedRain, rowSums;
   setYear(areaRain, 1,
           {30.5f, 45.2f, 60.1f, 95.3f, 110.4f, 180.6f, 350.2f, 280.7f, 190.3f,
@@ -148,11 +97,11 @@ TEST(ModifiedRainTable, TotalIsTheSumOfStoredValuesNotOfPrintedOnes) {
 // while every month the rule assigns is overwritten. A negative A gives 0
 // in every month of a run, assigned or left at its start value.
 TEST(ModifiedRainTable, UnassignedCellsKeepTheirValue) {
-  ReportCapture report;
+  ReportFile report;
   YearLabels labels{};
-  labels[0] = label("2001");
-  labels[1] = label("2002");
-  labels[2] = label("2003");
+  labels[0] = text80("2001");
+  labels[1] = text80("2002");
+  labels[2] = text80("2003");
   MonthGrid areaRain, modifiedRain, rowSums;
   fillYear(areaRain, 1, 2.9f);
   fillYear(areaRain, 2, 2.9f);
@@ -181,9 +130,9 @@ TEST(ModifiedRainTable, UnassignedCellsKeepTheirValue) {
 // what they hold.
 TEST(ModifiedRainTable, NoYearWritesOnlyTheDoubleRule) {
   for (int32_t yearCount : {0, -1}) {
-    ReportCapture report;
+    ReportFile report;
     YearLabels labels{};
-    labels[0] = label("1990");
+    labels[0] = text80("1990");
     MonthGrid areaRain, modifiedRain, rowSums;
     fillYear(areaRain, 1, 100.0f);
     fillYear(modifiedRain, 1, 3.5f);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,49 +14,29 @@
 #include "records/run_end.h"
 #include "records/statement.h"
 #include "records/units.h"
+#include "support/expected_console.h"
+#include "support/in_process.h"
 #include "support/program_run.h"
 
 namespace kajiyama::records {
 namespace {
 
+using testing::END_OF_CONSOLE_INPUT;
+using testing::fallbackPrompt;
+using testing::runTimeError;
 using testing::TempDir;
 
 constexpr Layout LINE = layout("(A)");
 
-struct OpenRun {
-  std::string output;
-  std::string error;
-  int status = -1;
-};
+using OpenRun = testing::InProcessRun;
 
 // Runs `body` with `input` as standard input and `arguments` as the
 // command line, then ends the run through Exit unless `body` ended it.
-template <class Body>
-OpenRun run(std::string input, std::vector<std::string> arguments, Body body) {
-  CapturedStreams streams{std::move(input)};
-  OpenRun result;
-  {
-    RecordUnits units(streams, std::move(arguments));
-    try {
-      body();
-      endRun(EXIT_NORMAL);
-    } catch (const RunEnded& end) {
-      result.status = end.status;
-    }
-  }
-  result.output = streams.output;
-  result.error = streams.error;
-  return result;
+OpenRun run(std::string input, std::vector<std::string> arguments,
+            const std::function<void()>& body) {
+  return testing::runOnRecordLayer(std::move(input), std::move(arguments),
+                                   body);
 }
-
-std::string openFailure(std::string_view number, std::string_view name,
-                        std::string_view message) {
-  return "\r\nrun-time error " + std::string(number) + ": OPEN(" +
-         std::string(name) + ")\r\n- " + std::string(message) + "\r\n";
-}
-
-const std::string FALLBACK_PROMPT =
-    "File name missing or blank - please enter file name\r\n";
 
 TEST(OpenUnit, NameIsTrimmedOfBlanks) {
   TempDir dir;
@@ -74,10 +55,10 @@ TEST(OpenUnit, MissingFileWithStatusOldIsF6416WithTheTrimmedName) {
   const std::string names[] = {dir.file("NOPE.DAT"),
                                dir.file("NODIR/NOPE.DAT")};
   for (const std::string& name : names) {
-    const OpenRun result = run("", {}, [&] {
-      openUnit(5, "  " + name + "  ", OpenStatus::kOld);
-    });
-    EXPECT_EQ(result.error, openFailure("F6416", name, "file not found"));
+    const OpenRun result =
+        run("", {}, [&] { openUnit(5, "  " + name + "  ", OpenStatus::kOld); });
+    EXPECT_EQ(result.error,
+              runTimeError("F6416", "OPEN", name, "file not found"));
     EXPECT_EQ(result.status, EXIT_FAILURE_STOP);
     EXPECT_EQ(result.output, "");
   }
@@ -86,9 +67,8 @@ TEST(OpenUnit, MissingFileWithStatusOldIsF6416WithTheTrimmedName) {
 
 TEST(OpenUnit, StatusUnknownCreatesAFileThatStaysEmptyUntilWritten) {
   TempDir dir;
-  const OpenRun result = run("", {}, [&] {
-    openUnit(6, dir.file("R.OUT"), OpenStatus::kUnknown);
-  });
+  const OpenRun result = run(
+      "", {}, [&] { openUnit(6, dir.file("R.OUT"), OpenStatus::kUnknown); });
   EXPECT_EQ(result.status, EXIT_NORMAL) << result.error;
   ASSERT_TRUE(dir.exists("R.OUT"));
   EXPECT_EQ(dir.read("R.OUT"), "");
@@ -109,9 +89,8 @@ TEST(OpenUnit, ReportNeverWrittenKeepsItsBytes) {
   TempDir dir;
   const std::string old = "OLD REPORT\r\n" + std::string(500, 'o');
   dir.write("R.OUT", old);
-  const OpenRun result = run("", {}, [&] {
-    openUnit(6, dir.file("R.OUT"), OpenStatus::kUnknown);
-  });
+  const OpenRun result = run(
+      "", {}, [&] { openUnit(6, dir.file("R.OUT"), OpenStatus::kUnknown); });
   EXPECT_EQ(result.status, EXIT_NORMAL) << result.error;
   EXPECT_EQ(dir.read("R.OUT"), old);
 }
@@ -150,8 +129,8 @@ TEST(OpenUnit, SameFileOnTwoUnitsIsF6413WhateverItsSpelling) {
     });
     const std::size_t first = spelling.find_first_not_of(' ');
     EXPECT_EQ(result.error,
-              openFailure("F6413", spelling.substr(first),
-                          "file already connected to a different unit"))
+              runTimeError("F6413", "OPEN", spelling.substr(first),
+                           "file already connected to a different unit"))
         << spelling;
     EXPECT_EQ(result.status, EXIT_FAILURE_STOP);
   }
@@ -169,7 +148,7 @@ TEST(OpenUnit, BlankNamesTakeTheArgumentsThenAskAtTheConsole) {
         openUnit(12, " ", OpenStatus::kUnknown);
       });
   EXPECT_EQ(result.status, EXIT_NORMAL) << result.error;
-  const std::string ask = FALLBACK_PROMPT + "UNIT 12? ";
+  const std::string ask = fallbackPrompt(12);
   EXPECT_EQ(result.output, ask + ask + ask);
   EXPECT_TRUE(dir.exists("ONE"));
   EXPECT_TRUE(dir.exists("TWO"));
@@ -183,7 +162,7 @@ TEST(OpenUnit, ConsoleFallbackEndsAPendingLineOnce) {
     openUnit(5, "", OpenStatus::kUnknown);
   });
   EXPECT_EQ(result.status, EXIT_NORMAL) << result.error;
-  const std::string ask = FALLBACK_PROMPT + "UNIT 5? ";
+  const std::string ask = fallbackPrompt(5);
   EXPECT_EQ(result.output, "BANNER\r\n" + ask + ask);
   EXPECT_TRUE(dir.exists("R.OUT"));
 }
@@ -211,11 +190,9 @@ TEST(OpenUnit, EndOfInputAtTheFallbackPromptIsF6501) {
   for (const std::string& input : inputs) {
     const OpenRun result =
         run(input, {}, [] { openUnit(5, "", OpenStatus::kOld); });
-    const std::string ask = FALLBACK_PROMPT + "UNIT 5? ";
+    const std::string ask = fallbackPrompt(5);
     EXPECT_EQ(result.output, input.empty() ? ask : ask + ask);
-    EXPECT_EQ(result.error,
-              "\r\nrun-time error F6501: READ(CON)\r\n"
-              "- end of file encountered\r\n");
+    EXPECT_EQ(result.error, END_OF_CONSOLE_INPUT);
     EXPECT_EQ(result.status, EXIT_FAILURE_STOP);
   }
 }
@@ -229,8 +206,8 @@ TEST(OpenUnit, TwentyFileUnitsAtMost) {
     }
     openUnit(21, dir.file("F21"), OpenStatus::kUnknown);
   });
-  EXPECT_EQ(result.error,
-            openFailure("F6418", dir.file("F21"), "too many units connected"));
+  EXPECT_EQ(result.error, runTimeError("F6418", "OPEN", dir.file("F21"),
+                                       "too many units connected"));
   EXPECT_EQ(result.status, EXIT_FAILURE_STOP);
   EXPECT_TRUE(dir.exists("F20"));
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -13,63 +14,40 @@
 #include "records/run_end.h"
 #include "records/statement.h"
 #include "records/units.h"
+#include "support/expected_bytes.h"
+#include "support/expected_console.h"
+#include "support/in_process.h"
 #include "support/program_run.h"
 
 namespace kajiyama::records {
 namespace {
 
+using testing::padded;
+using testing::runTimeError;
 using testing::TempDir;
+using testing::textOf;
 
 constexpr int INPUT = 5;
 
-struct InputRun {
-  std::string error;
-  std::string output;
-  int status = -1;
-};
+using InputRun = testing::InProcessRun;
 
 // Writes `bytes` as the input data file, connects it to unit 5 with status
 // old, runs `reads(fileName)` and ends the run.
-template <class Reads>
-InputRun readFrom(std::string_view bytes, Reads reads) {
+InputRun readFrom(std::string_view bytes,
+                  const std::function<void(const std::string&)>& reads) {
   TempDir dir;
   dir.write("IN.DAT", bytes);
   const std::string name = dir.file("IN.DAT");
-  CapturedStreams streams;
-  InputRun run;
-  {
-    RecordUnits units(streams, {});
-    try {
-      openUnit(INPUT, name, OpenStatus::kOld);
-      reads(name);
-      endRun(EXIT_NORMAL);
-    } catch (const RunEnded& end) {
-      run.status = end.status;
-    }
-  }
-  run.error = streams.error;
-  run.output = streams.output;
-  return run;
-}
-
-std::string textOf(const Text80& bytes) {
-  return std::string(bytes.data(), bytes.size());
-}
-
-std::string padded80(std::string_view head) {
-  return std::string(head) + std::string(80 - head.size(), ' ');
+  return testing::runOnRecordLayer("", [&] {
+    openUnit(INPUT, name, OpenStatus::kOld);
+    reads(name);
+  });
 }
 
 Text80 filled(char byte) {
   Text80 bytes{};
   bytes.fill(byte);
   return bytes;
-}
-
-std::string failureText(std::string_view number, std::string_view fileName,
-                        std::string_view message) {
-  return "\r\nrun-time error " + std::string(number) + ": READ(" +
-         std::string(fileName) + ")\r\n- " + std::string(message) + "\r\n";
 }
 
 constexpr Layout YEAR_ROW = layout("(10X,A5,12F6.1)");
@@ -90,7 +68,7 @@ TEST(RecordInput, ShortYearRowGivesItsLabelMonthOneAndZeros) {
     readUnit(INPUT, YEAR_ROW, {text(label), reals(months)});
   });
   EXPECT_EQ(run.status, EXIT_NORMAL) << run.error;
-  EXPECT_EQ(textOf(label), padded80("Y1990"));
+  EXPECT_EQ(textOf(label), padded("Y1990", 80));
   EXPECT_EQ(months[0], 12.5f);
   for (int m = 1; m < 12; ++m) EXPECT_EQ(months[m], 0.0f) << "month " << m + 1;
 }
@@ -101,9 +79,11 @@ TEST(RecordInput, FullYearRowGivesTwelveMonths) {
   const InputRun run = readFrom(
       "          1990   12.5  30.0  45.5  80.0 120.0 250.0 400.0 300.0 150.0"
       "  60.0  35.0  20.0\n",
-      [&](auto&) { readUnit(INPUT, YEAR_ROW, {text(label), reals(months)}); });
+      [&](auto&) {
+        readUnit(INPUT, YEAR_ROW, {text(label), reals(months)});
+      });
   EXPECT_EQ(run.status, EXIT_NORMAL) << run.error;
-  EXPECT_EQ(textOf(label), padded80("1990 "));
+  EXPECT_EQ(textOf(label), padded("1990 ", 80));
   const std::array<float, 12> expected = {12.5f,  30.0f,  45.5f,  80.0f,
                                           120.0f, 250.0f, 400.0f, 300.0f,
                                           150.0f, 60.0f,  35.0f,  20.0f};
@@ -126,22 +106,24 @@ TEST(RecordInput, TextFieldsTakeTheirBytesAndFillWithBlanks) {
   }();
   const TextReadCase cases[] = {
       {"(A80)", letters80 + std::string(20, 'Z') + "\nNEXT\n", letters80,
-       padded80("NEXT"), "A80 of 100 bytes: 80 taken, 20 skipped with the LF"},
-      {"(A)", letters80 + "XYZ\nNEXT\n", letters80, padded80("NEXT"),
+       padded("NEXT", 80),
+       "A80 of 100 bytes: 80 taken, 20 skipped with the LF"},
+      {"(A)", letters80 + "XYZ\nNEXT\n", letters80, padded("NEXT", 80),
        "A takes the item's length"},
-      {"(A5)", "ABCDEFGH\n", padded80("ABCDE"), "", "A5: 5 bytes, 75 blanks"},
-      {"(A5)", "ABC\n", padded80("ABC"), "", "record ends after 3 bytes"},
+      {"(A5)", "ABCDEFGH\n", padded("ABCDE", 80), "", "A5: 5 bytes, 75 blanks"},
+      {"(A5)", "ABC\n", padded("ABC", 80), "", "record ends after 3 bytes"},
       {"(A85)", "12345" + letters80 + "\n", letters80, "",
        "A85 into 80 bytes skips the first 5"},
-      {"(A85)", "123\n", padded80(""), "", "skipping stops at the record end"},
-      {"(A5)", "\nNEXT\n", padded80(""), padded80("NEXT"),
+      {"(A85)", "123\n", padded("", 80), "",
+       "skipping stops at the record end"},
+      {"(A5)", "\nNEXT\n", padded("", 80), padded("NEXT", 80),
        "an empty line is a record"},
-      {"(A5)", "AB\r\nCD\r\n", padded80("AB"), padded80("CD"),
+      {"(A5)", "AB\r\nCD\r\n", padded("AB", 80), padded("CD", 80),
        "a CR LF line end: the field stops at the CR"},
-      {"(A5)", "A\rB\n", padded80("A"), "", "a field stops at a CR"},
-      {"(A5)", "AB\x1A\n", padded80("AB\x1A"), "",
+      {"(A5)", "A\rB\n", padded("A", 80), "", "a field stops at a CR"},
+      {"(A5)", "AB\x1A\n", padded("AB\x1A", 80), "",
        "Ctrl-Z is an ordinary byte in a file"},
-      {"(3X,A2)", "ABCDEFG\n", padded80("DE"), "", "3X skips 3 bytes"},
+      {"(3X,A2)", "ABCDEFG\n", padded("DE", 80), "", "3X skips 3 bytes"},
   };
   for (const TextReadCase& c : cases) {
     const LayoutParse parse = parseLayout(c.layout);
@@ -168,7 +150,7 @@ TEST(RecordInput, ShortRecordLeavesTextBlankAndNumbersZero) {
     readUnit(INPUT, MIXED, {text(label), integer(number), real(value)});
   });
   EXPECT_EQ(run.status, EXIT_NORMAL) << run.error;
-  EXPECT_EQ(textOf(label), padded80("AB"));
+  EXPECT_EQ(textOf(label), padded("AB", 80));
   EXPECT_EQ(number, 0);
   EXPECT_EQ(value, 0.0f);
 }
@@ -227,10 +209,10 @@ TEST(RecordInput, LastLineWithoutLineEndIsARecordAndThenTheFileEnds) {
     endResult = readUnit(INPUT, LABEL, {text(last)}, true);
   });
   EXPECT_EQ(run.status, EXIT_NORMAL) << run.error;
-  EXPECT_EQ(textOf(first), padded80("FIRST"));
+  EXPECT_EQ(textOf(first), padded("FIRST", 80));
   EXPECT_EQ(lastResult, ReadResult::kNormal);
   EXPECT_EQ(endResult, ReadResult::kEndOfFile);
-  EXPECT_EQ(textOf(last), padded80("LAST"));  // unchanged by the end
+  EXPECT_EQ(textOf(last), padded("LAST", 80));  // unchanged by the end
   EXPECT_EQ(run.error, "");
 }
 
@@ -241,8 +223,8 @@ TEST(RecordInput, EndOfFileTakenByTheCallerKeepsWhatWasReadSoFar) {
   int32_t second = -1;
   ReadResult result = ReadResult::kNormal;
   const InputRun run = readFrom("   12\n", [&](auto&) {
-    result = readUnit(INPUT, TWO_RECORDS, {integer(first), integer(second)},
-                      true);
+    result =
+        readUnit(INPUT, TWO_RECORDS, {integer(first), integer(second)}, true);
   });
   EXPECT_EQ(run.status, EXIT_NORMAL) << run.error;
   EXPECT_EQ(result, ReadResult::kEndOfFile);
@@ -265,8 +247,8 @@ TEST(RecordInput, EndOfFileNotTakenIsTheFailureStopF6501) {
       readUnit(INPUT, LABEL, {text(item)});
       ++readsDone;
     });
-    EXPECT_EQ(run.error,
-              failureText("F6501", fileName, "end of file encountered"))
+    EXPECT_EQ(run.error, runTimeError("F6501", "READ", fileName,
+                                      "end of file encountered"))
         << "file " << file;
     EXPECT_EQ(run.status, EXIT_FAILURE_STOP);
     EXPECT_EQ(readsDone, file.empty() ? 0 : 1);
@@ -309,7 +291,7 @@ TEST(RecordInput, ReadFailuresNameTheUnitsFile) {
                                                        : real(value);
       readUnit(INPUT, parse.layout, {item});
     });
-    EXPECT_EQ(run.error, failureText(c.number, fileName, c.message))
+    EXPECT_EQ(run.error, runTimeError(c.number, "READ", fileName, c.message))
         << c.layout << " on " << c.record;
     EXPECT_EQ(run.status, EXIT_FAILURE_STOP) << c.layout;
   }
@@ -365,7 +347,7 @@ TEST(RecordInput, RecordsAcrossReadBlocksComeOutWhole) {
   EXPECT_EQ(run.status, EXIT_NORMAL) << run.error;
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(textOf(item), std::string(80, 'L'));
-  EXPECT_EQ(textOf(last), padded80("LAST"));
+  EXPECT_EQ(textOf(last), padded("LAST", 80));
   EXPECT_EQ(end, ReadResult::kEndOfFile);
 }
 

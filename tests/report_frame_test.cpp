@@ -20,7 +20,8 @@
 #include "runoff/discharge.h"
 #include "runoff/modified_rain.h"
 #include "stations/station_tables.h"
-#include "support/program_run.h"
+#include "support/expected_report.h"
+#include "support/in_process.h"
 
 namespace kajiyama {
 namespace {
@@ -30,104 +31,36 @@ using records::real;
 using records::reals;
 using records::text;
 
-constexpr int REPORT_UNIT = 6;
-const std::string CRLF = "\r\n";
-const std::string KM2 = "\xA7\xB4";  // ㎢
-const std::string M3 = "\xA7\xA9";   // ㎥
-
-std::string blanks(std::size_t count) { return std::string(count, ' '); }
-std::string record(std::string_view bytes) { return std::string(bytes) + CRLF; }
-
-records::Text80 text80(std::string_view bytes) {
-  records::Text80 field;
-  field.fill(' ');
-  bytes.copy(field.data(), field.size());
-  return field;
-}
-
-// The report file of a run in this process: opened on unit 6 with status
-// unknown; finish() ends the run with the normal stop, which writes the
-// file out and closes it, and returns its bytes.
-class ReportFile {
- public:
-  ReportFile() : units_(streams_, {}) {
-    records::openUnit(REPORT_UNIT, dir_.file("R.OUT"),
-                      records::OpenStatus::kUnknown);
-  }
-  std::string finish() {
-    try {
-      records::stopRun();
-    } catch (const records::RunEnded& end) {
-      EXPECT_EQ(end.status, 0);
-    }
-    return dir_.read("R.OUT");
-  }
-
- private:
-  testing::TempDir dir_;
-  records::CapturedStreams streams_;
-  records::RecordUnits units_;
-};
+using testing::areaLine;
+using testing::areaRainPage;
+using testing::COLUMN_HEADER;
+using testing::dataRow;
+using testing::dataRowOf;
+using testing::DISCHARGE_UNIT_LINES;
+using testing::DOUBLE_RULE;
+using testing::FORM_FEED_RECORD;
+using testing::inletDischargeHeading;
+using testing::modifiedRainHeading;
+using testing::nameLine;
+using testing::REPORT_UNIT;
+using testing::ReportFile;
+using testing::runoffDischargeHeading;
+using testing::SINGLE_RULE;
+using testing::stationPage;
+using testing::text80;
+using testing::UNIT_LINE;
 
 // The byte length of each record of a file whose records all end in CR LF.
 std::vector<std::size_t> recordLengths(const std::string& bytes) {
   std::vector<std::size_t> lengths;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    const std::size_t end = bytes.find(CRLF, start);
-    if (end == std::string::npos) {
-      ADD_FAILURE() << "the last record has no CR LF";
-      break;
-    }
-    lengths.push_back(end - start);
-    start = end + CRLF.size();
+  for (const std::string& r : testing::splitRecords(bytes)) {
+    lengths.push_back(r.size());
   }
   return lengths;
 }
 
-// Expected records, built from the frame's rules.
-const std::string FORM_FEED_RECORD = record("\f");
-const std::string UNIT_LINE = record(blanks(119) + "UNIT : mm");
-const std::string DOUBLE_RULE = record(blanks(5) + std::string(124, '='));
-const std::string SINGLE_RULE = record(blanks(5) + std::string(124, '-'));
-
-std::string titleLine() {
-  std::string titles = blanks(7) + "YEAR" + blanks(6) + "1";
-  for (int month = 2; month <= 9; ++month) {
-    titles += blanks(8) + std::to_string(month);
-  }
-  return titles + blanks(8) + "10" + blanks(7) + "11" + blanks(7) + "12" +
-         blanks(5) + "TOTAL";
-}
-const std::string COLUMN_HEADER =
-    DOUBLE_RULE + record(titleLine()) + SINGLE_RULE;
-
-std::string box(std::size_t indent, std::string_view title) {
-  const std::string edge = blanks(indent) + std::string(title.size() + 2, '@');
-  return record(edge) +
-         record(blanks(indent) + "@" + std::string(title) + "@") + record(edge);
-}
-
-// Six blanks, the 5-byte caption or label, thirteen fields given as the
-// text each prints, right-justified in 9 bytes.
-std::string row(std::string_view caption,
-                const std::vector<std::string>& fields) {
-  std::string bytes = blanks(6) + std::string(caption);
-  for (const std::string& field : fields) {
-    bytes += blanks(9 - field.size()) + field;
-  }
-  return record(bytes);
-}
-std::string rowOf(std::string_view caption, std::string_view everyMonth,
-                  std::string_view total) {
-  std::vector<std::string> fields(12, std::string(everyMonth));
-  fields.emplace_back(total);
-  return row(caption, fields);
-}
-
 const std::string NAME = "HAN RIVER";
-const std::string NAME_LINE =
-    record(blanks(5) + "* WATERSHED NAME : " + NAME + blanks(80 - NAME.size()));
+const std::string NAME_LINE = nameLine(NAME);
 
 // ---------------------------------------------------------------------------
 // Each frame element alone.
@@ -190,8 +123,7 @@ TEST(ReportFrameTest, EachElementWritesItsRecords) {
        {128}},
       {"discharge unit lines",
        [] { records::writeUnit(REPORT_UNIT, DISCHARGE_UNITS); },
-       record(blanks(104) + "UNIT       :        CMS") +
-           record(blanks(104) + "MONTH UNIT : * 10^6 " + M3),
+       DISCHARGE_UNIT_LINES,
        {127, 126}},
       {"double rule",
        [] { records::writeUnit(REPORT_UNIT, frame::DOUBLE_RULE_LAYOUT); },
@@ -210,7 +142,7 @@ TEST(ReportFrameTest, EachElementWritesItsRecords) {
          records::writeUnit(REPORT_UNIT, frame::DATA_ROW_LAYOUT,
                             {text(LABEL), reals(ROW_VALUES)});
        },
-       row("1990 ", ROW_FIELDS),
+       dataRow("1990 ", ROW_FIELDS),
        {128}},
       {"summary rows",
        [] {
@@ -218,16 +150,15 @@ TEST(ReportFrameTest, EachElementWritesItsRecords) {
          records::writeUnit(REPORT_UNIT, MEAN_ROW, {reals(ROW_VALUES)});
          records::writeUnit(REPORT_UNIT, MONTH_ROW, {reals(ROW_VALUES)});
        },
-       row("TOTAL", ROW_FIELDS) + row("MEAN ", ROW_FIELDS) +
-           row("MONTH", ROW_FIELDS),
+       dataRow("TOTAL", ROW_FIELDS) + dataRow("MEAN ", ROW_FIELDS) +
+           dataRow("MONTH", ROW_FIELDS),
        {128, 128, 128}},
       {"watershed lines with the area caption",
        [&] {
          records::writeUnit(REPORT_UNIT, AREA_LINES,
                             {text(NAME80), real(area)});
        },
-       NAME_LINE + record(blanks(5) + "* WATERSHED AREA : " + "  12.50" + " (" +
-                          KM2 + ")"),
+       NAME_LINE + areaLine("* WATERSHED AREA : ", "  12.50"),
        {104, 36}},
       {"watershed lines with the total-area caption",
        [&] {
@@ -236,12 +167,8 @@ TEST(ReportFrameTest, EachElementWritesItsRecords) {
          records::writeUnit(REPORT_UNIT, TOTAL_AREA_LINES,
                             {text(NAME80), real(largeArea)});
        },
-       NAME_LINE +
-           record(blanks(5) + "* WATERSHED TOTAL AREA : " + "    .50" + " (" +
-                  KM2 + ")") +
-           NAME_LINE +
-           record(blanks(5) + "* WATERSHED TOTAL AREA : " + "*******" + " (" +
-                  KM2 + ")"),
+       NAME_LINE + areaLine("* WATERSHED TOTAL AREA : ", "    .50") +
+           NAME_LINE + areaLine("* WATERSHED TOTAL AREA : ", "*******"),
        {104, 42, 104, 42}},
   };
   for (const ElementCase& c : cases) {
@@ -324,13 +251,10 @@ std::unique_ptr<WatershedRun> handFilledRun() {
 }
 
 const std::string HALF_STEPS_ROW =
-    row("1990 ", {".50", "1.00", "1.50", "2.00", "2.50", "3.00", "3.50", "4.00",
-                  "4.50", "5.00", "5.50", "6.00", "39.00"});
+    dataRow("1990 ", {".50", "1.00", "1.50", "2.00", "2.50", "3.00", "3.50",
+                      "4.00", "4.50", "5.00", "5.50", "6.00", "39.00"});
 
-std::string areaLine(std::string_view caption) {
-  return record(blanks(5) + std::string(caption) + " 218.01" + " (" + KM2 +
-                ")");
-}
+const std::string AREA = " 218.01";
 
 TEST(ReportFrameTest, EachSectionWritesItsFrame) {
   const SectionCase cases[] = {
@@ -339,45 +263,27 @@ TEST(ReportFrameTest, EachSectionWritesItsFrame) {
          writeStationHeading(run);
          writeStationTable(run);
        },
-       // ▣ is A2 C3
-       FORM_FEED_RECORD + CRLF + CRLF +
-           record(
-               blanks(5) + "\xA2\xC3::: " +
-               "HEADING OF THE FIRST STATION BLOCK, SIXTY ONE BYTES LONG...!") +
-           record(blanks(4) + std::string(30, '@')) + CRLF + CRLF +
-           box(50, "  INPUT  DATA  ") + CRLF + CRLF +
-           record(blanks(5) + "* OBSERVATION STATION NAME : " +
-                  "OBSERVATION STATION WITH A LONG NAME ...") +
-           record(blanks(5) + "* WATERSHED  AREA : " + "  25.00" + " (" + KM2 +
-                  ")") +
-           CRLF + UNIT_LINE + COLUMN_HEADER + HALF_STEPS_ROW + DOUBLE_RULE,
+       // The A60 of the heading and the A40 of the name.
+       stationPage(
+           "HEADING OF THE FIRST STATION BLOCK, SIXTY ONE BYTES LONG...!",
+           "OBSERVATION STATION WITH A LONG NAME ...", "  25.00",
+           HALF_STEPS_ROW),
        {1, 0,  0,  71, 34,  0,   0,   67,  67,  67, 0,
         0, 74, 37, 0,  128, 129, 128, 129, 128, 129}},
       {"area-rainfall table",
        [](WatershedRun& run) { writeAreaRainTable(run); },
-       FORM_FEED_RECORD + CRLF + CRLF +
-           box(46, " AREA RAINFALL FOR THIESSEN NETWORK ") + CRLF + CRLF +
-           NAME_LINE + areaLine("* WATERSHED TOTAL AREA : ") + UNIT_LINE +
-           COLUMN_HEADER + HALF_STEPS_ROW + DOUBLE_RULE,
+       areaRainPage(NAME, AREA, HALF_STEPS_ROW),
        {1, 0, 0, 84, 84, 84, 0, 0, 104, 42, 128, 129, 128, 129, 128, 129}},
       {"modified-rainfall heading",
        [](WatershedRun& run) { writeModifiedRainHeading(run); },
-       FORM_FEED_RECORD + CRLF + CRLF + CRLF +
-           box(52, "  MODIFIED RAINFALL < E >  ") + CRLF + NAME_LINE +
-           areaLine("* WATERSHED AREA : ") + CRLF + UNIT_LINE + COLUMN_HEADER,
+       modifiedRainHeading(NAME, AREA),
        {1, 0, 0, 0, 81, 81, 81, 0, 104, 36, 0, 128, 129, 128, 129}},
       {"inlet-discharge and runoff-discharge tables",
        [](WatershedRun& run) { writeDischargeTables(run); },
-       FORM_FEED_RECORD + CRLF + CRLF +
-           box(46, "  INLET DISCHARGE FOR EACH MONTHS  ") + CRLF + CRLF +
-           NAME_LINE + areaLine("* WATERSHED AREA : ") + CRLF + UNIT_LINE +
-           COLUMN_HEADER + rowOf("1990 ", "10.25", "123.00") + DOUBLE_RULE +
-           FORM_FEED_RECORD + CRLF + CRLF +
-           box(46, " RUNOFF DISCHARGE FOR EACH MONTHS ") + CRLF + CRLF +
-           NAME_LINE + areaLine("* WATERSHED AREA : ") + CRLF +
-           record(blanks(104) + "UNIT       :        CMS") +
-           record(blanks(104) + "MONTH UNIT : * 10^6 " + M3) + COLUMN_HEADER +
-           rowOf("1990 ", ".75", "9.00") + DOUBLE_RULE,
+       inletDischargeHeading(NAME, AREA) +
+           dataRowOf("1990 ", "10.25", "123.00") + DOUBLE_RULE +
+           runoffDischargeHeading(NAME, AREA) +
+           dataRowOf("1990 ", ".75", "9.00") + DOUBLE_RULE,
        {1,   0,   0,   83,  83,  83,  0,   0,   104, 36,  0,  128,
         129, 128, 129, 128, 129, 1,   0,   0,   82,  82,  82, 0,
         0,   104, 36,  0,   127, 126, 129, 128, 129, 128, 129}},

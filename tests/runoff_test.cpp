@@ -4,89 +4,27 @@
 
 #include <bit>
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "records/extended.h"
-#include "records/fixed_output.h"
 #include "records/run_end.h"
-#include "records/units.h"
 #include "run/watershed_run.h"
 #include "runoff/discharge.h"
 #include "runoff/runoff_height.h"
 #include "runoff/summary_rows.h"
-#include "support/program_run.h"
+#include "support/expected_report.h"
+#include "support/in_process.h"
 
 namespace kajiyama {
 namespace {
 
-namespace support = kajiyama::testing;
-
-// Runs report writes with the report file on unit 6 of a fresh record
-// layer, and hands back the file's bytes once the run has stopped.
-class ReportCapture {
- public:
-  ReportCapture() : units_(streams_, {}) {
-    records::openUnit(6, dir_.file("REPORT.OUT"),
-                      records::OpenStatus::kUnknown);
-  }
-  std::string finish() {
-    try {
-      records::stopRun();
-    } catch (const records::RunEnded&) {
-    }
-    return dir_.read("REPORT.OUT");
-  }
-  const records::CapturedStreams& streams() const { return streams_; }
-
- private:
-  support::TempDir dir_;
-  records::CapturedStreams streams_;
-  records::RecordUnits units_;
-};
-
-std::string printed(float value) {
-  std::string text;
-  records::appendFixedField(text, value, 9, 2);
-  return text;
-}
-
-std::string blanks(int count) { return std::string(count, ' '); }
-std::string line(std::string_view bytes) { return std::string(bytes) + "\r\n"; }
-
-std::string field9(std::string_view text) {
-  return blanks(9 - static_cast<int>(text.size())) + std::string(text);
-}
-
-// A data or summary row: 6 blanks, the 5-byte label or caption, twelve
-// months and the total, each right-justified in 9 bytes.
-std::string row(std::string_view label5,
-                std::initializer_list<std::string_view> months,
-                std::string_view total) {
-  std::string bytes = blanks(6) + std::string(label5);
-  for (std::string_view month : months) bytes += field9(month);
-  return line(bytes + field9(total));
-}
-
-const std::string DOUBLE_RULE = line(blanks(5) + std::string(124, '='));
-const std::string SINGLE_RULE = line(blanks(5) + std::string(124, '-'));
-const std::string COLUMN_HEADER =
-    DOUBLE_RULE +
-    line(blanks(7) + "YEAR" + blanks(6) + "1" + blanks(8) + "2" + blanks(8) +
-         "3" + blanks(8) + "4" + blanks(8) + "5" + blanks(8) + "6" + blanks(8) +
-         "7" + blanks(8) + "8" + blanks(8) + "9" + blanks(8) + "10" +
-         blanks(7) + "11" + blanks(7) + "12" + blanks(5) + "TOTAL") +
-    SINGLE_RULE;
-
-records::Text80 padded(std::string_view first) {
-  records::Text80 bytes;
-  bytes.fill(' ');
-  first.copy(bytes.data(), first.size());
-  return bytes;
-}
+using testing::dataRow;
+using testing::DOUBLE_RULE;
+using testing::printed;
+using testing::ReportFile;
+using testing::SINGLE_RULE;
+using testing::text80;
 
 // The rainfall of the one-year example: E = 0, K = 0.5, area 100 km².
 constexpr float EXAMPLE_RAIN[MONTHS] = {12.5f,  30.0f,  45.5f,  80.0f,
@@ -96,12 +34,12 @@ constexpr float EXAMPLE_RAIN[MONTHS] = {12.5f,  30.0f,  45.5f,  80.0f,
 std::unique_ptr<WatershedRun> exampleRun(int years) {
   auto run = std::make_unique<WatershedRun>();
   run->reportUnit = 6;
-  run->watershedName = padded("HAN RIVER");
+  run->watershedName = text80("HAN RIVER");
   run->watershedArea = 100.0f;
   run->watershedCoefficient = 0.5f;
   run->yearCount = years;
   for (int year = 1; year <= years; ++year) {
-    run->yearLabels[year - 1] = padded(std::to_string(1989 + year));
+    run->yearLabels[year - 1] = text80(std::to_string(1989 + year));
     for (int month = 1; month <= MONTHS; ++month) {
       run->areaRain(month, year) = EXAMPLE_RAIN[month - 1];
     }
@@ -225,39 +163,24 @@ TEST(ComputeRunoff, MonthOuterOrderGivesTheSameGrids) {
   }
 }
 
-const std::string WATERSHED_LINES =
-    line("") + line("") +
-    line(blanks(5) + "* WATERSHED NAME : " + "HAN RIVER" + blanks(71)) +
-    line(blanks(5) + "* WATERSHED AREA : " + " 100.00" + " (\xA7\xB4)") +  // ㎢
-    line("");
-
 const std::string INLET_HEADING =
-    line("\f") + line("") + line("") + line(blanks(46) + std::string(37, '@')) +
-    line(blanks(46) + "@  INLET DISCHARGE FOR EACH MONTHS  @") +
-    line(blanks(46) + std::string(37, '@')) + WATERSHED_LINES +
-    line(blanks(119) + "UNIT : mm") + COLUMN_HEADER;
-
+    testing::inletDischargeHeading("HAN RIVER", " 100.00");
 const std::string RUNOFF_HEADING =
-    line("\f") + line("") + line("") + line(blanks(46) + std::string(36, '@')) +
-    line(blanks(46) + "@ RUNOFF DISCHARGE FOR EACH MONTHS @") +
-    line(blanks(46) + std::string(36, '@')) + WATERSHED_LINES +
-    line(blanks(104) + "UNIT       :        CMS") +
-    line(blanks(104) + "MONTH UNIT : * 10^6 \xA7\xA9") +  // ㎥
-    COLUMN_HEADER;
+    testing::runoffDischargeHeading("HAN RIVER", " 100.00");
 
 const std::string INLET_1990 =
-    row("1990 ",
-        {"11.18", "15.67", "22.30", "43.48", "74.65", "193.04", "338.52",
-         "241.06", "100.47", "30.30", "17.56", "12.68"},
-        "1100.90");
+    dataRow("1990 ",
+            {"11.18", "15.67", "22.30", "43.48", "74.65", "193.04", "338.52",
+             "241.06", "100.47", "30.30", "17.56", "12.68"},
+            "1100.90");
 const std::string RUNOFF_1990 =
-    row("1990 ",
-        {".42", ".65", ".83", "1.68", "2.79", "7.45", "12.64", "9.00", "3.88",
-         "1.13", ".68", ".47"},
-        "41.61");
+    dataRow("1990 ",
+            {".42", ".65", ".83", "1.68", "2.79", "7.45", "12.64", "9.00",
+             "3.88", "1.13", ".68", ".47"},
+            "41.61");
 
 TEST(DischargeTables, OneYearGivesBothTables) {
-  ReportCapture report;
+  ReportFile report;
   auto run = exampleRun(1);
 
   computeRunoff(*run);
@@ -272,7 +195,7 @@ TEST(DischargeTables, OneYearGivesBothTables) {
 // a month, 10.2 mm over 100 km² being .38 m³/s in a 31-day month, .42 in
 // February and .39 in a 30-day month.
 TEST(DischargeTables, EveryYearHasItsOwnLine) {
-  ReportCapture report;
+  ReportFile report;
   auto run = exampleRun(3);
   for (int month = 1; month <= MONTHS; ++month) run->areaRain(month, 2) = 0.0f;
 
@@ -280,14 +203,15 @@ TEST(DischargeTables, EveryYearHasItsOwnLine) {
   writeDischargeTables(*run);
 
   const std::string dryInlet =
-      row("1991 ",
-          {"10.20", "10.20", "10.20", "10.20", "10.20", "10.20", "10.20",
-           "10.20", "10.20", "10.20", "10.20", "10.20"},
-          "122.40");
-  const std::string dryRunoff = row("1991 ",
-                                    {".38", ".42", ".38", ".39", ".38", ".39",
-                                     ".38", ".38", ".39", ".38", ".39", ".38"},
-                                    "4.66");
+      dataRow("1991 ",
+              {"10.20", "10.20", "10.20", "10.20", "10.20", "10.20", "10.20",
+               "10.20", "10.20", "10.20", "10.20", "10.20"},
+              "122.40");
+  const std::string dryRunoff =
+      dataRow("1991 ",
+              {".38", ".42", ".38", ".39", ".38", ".39", ".38", ".38", ".39",
+               ".38", ".39", ".38"},
+              "4.66");
   const std::string inlet1992 = "      1992" + INLET_1990.substr(10);
   const std::string runoff1992 = "      1992" + RUNOFF_1990.substr(10);
   EXPECT_EQ(report.finish(), INLET_HEADING + INLET_1990 + dryInlet + inlet1992 +
@@ -298,7 +222,7 @@ TEST(DischargeTables, EveryYearHasItsOwnLine) {
 // Two years of m and 2m m³/s in month m: sums 3m, means 1.5m, volumes
 // 1.5m × days × 86400 ÷ 10^6 (January 1.5 × 31 × 0.0864 = 4.0176).
 TEST(SummaryRows, TwoYearsGiveTotalMeanAndMonth) {
-  ReportCapture report;
+  ReportFile report;
   auto run = std::make_unique<WatershedRun>();
   run->reportUnit = 6;
   run->yearCount = 2;
@@ -312,20 +236,20 @@ TEST(SummaryRows, TwoYearsGiveTotalMeanAndMonth) {
   writeSummaryRows(*run);
 
   EXPECT_EQ(report.finish(),
-            row("TOTAL",
-                {"3.00", "6.00", "9.00", "12.00", "15.00", "18.00", "21.00",
-                 "24.00", "27.00", "30.00", "33.00", "36.00"},
-                "234.00") +
+            dataRow("TOTAL",
+                    {"3.00", "6.00", "9.00", "12.00", "15.00", "18.00", "21.00",
+                     "24.00", "27.00", "30.00", "33.00", "36.00"},
+                    "234.00") +
                 SINGLE_RULE +
-                row("MEAN ",
-                    {"1.50", "3.00", "4.50", "6.00", "7.50", "9.00", "10.50",
-                     "12.00", "13.50", "15.00", "16.50", "18.00"},
-                    "117.00") +
+                dataRow("MEAN ",
+                        {"1.50", "3.00", "4.50", "6.00", "7.50", "9.00",
+                         "10.50", "12.00", "13.50", "15.00", "16.50", "18.00"},
+                        "117.00") +
                 SINGLE_RULE +
-                row("MONTH",
-                    {"4.02", "7.26", "12.05", "15.55", "20.09", "23.33",
-                     "28.12", "32.14", "34.99", "40.18", "42.77", "48.21"},
-                    "308.71") +
+                dataRow("MONTH",
+                        {"4.02", "7.26", "12.05", "15.55", "20.09", "23.33",
+                         "28.12", "32.14", "34.99", "40.18", "42.77", "48.21"},
+                        "308.71") +
                 DOUBLE_RULE);
 }
 
@@ -340,7 +264,7 @@ TEST(ComputeRunoff, OverflowAtAStoreStopsTheRun) {
   };
   for (const OverflowCase& c : {OverflowCase{2.0e19f, 100.0f, false},
                                 OverflowCase{1.0e19f, 1.0e30f, true}}) {
-    ReportCapture report;
+    ReportFile report;
     auto run = exampleRun(1);
     run->areaRain(3, 1) = c.rain;
     run->watershedArea = c.watershedArea;

@@ -13,27 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "support/expected_console.h"
+#include "support/expected_report.h"
 #include "support/program_run.h"
 
 namespace kajiyama::testing {
 namespace {
 
-const std::string CRLF = "\r\n";
 const std::string ANSWERS = "A.DAT\nA.OUT\n";
-
-std::string blanks(std::size_t count) { return std::string(count, ' '); }
-
-// A text field as the run holds it after reading a shorter record: the bytes
-// read, then blanks up to the width (and cut to the width).
-std::string padded(std::string_view bytes, std::size_t width) {
-  std::string field(bytes.substr(0, width));
-  field.resize(width, ' ');
-  return field;
-}
-
-std::string rightJustified(std::string_view text, std::size_t width) {
-  return blanks(width - text.size()) + std::string(text);
-}
 
 // ---------------------------------------------------------------------------
 // Input data file records.
@@ -61,68 +48,7 @@ std::string yearRowOf(std::string_view label, std::string_view everyMonth) {
 }
 
 // ---------------------------------------------------------------------------
-// Console bytes. A record's first byte is its control byte: the banner lines
-// written with 10X show 9 blanks; the line held open by a prompt takes the
-// typed answer, so the next record starts without a line advance.
-
-const std::string INPUT_PROMPT_SHOWN =
-    // "* ==========>  입력자료 ? (??.DAT)           ", 입력자료 C0 D4 B7 C2
-    // C0 DA B7 E1 (its leading blank is the control byte)
-    "* ==========>  \xC0\xD4\xB7\xC2\xC0\xDA\xB7\xE1 ? (??.DAT)           ";
-const std::string REPORT_PROMPT_SHOWN =
-    // " ==========>  출력자료 ? (??.OUT)           ", 출력자료 C3 E2 B7 C2
-    // C0 DA B7 E1 (its asterisk is the control byte)
-    " ==========>  \xC3\xE2\xB7\xC2\xC0\xDA\xB7\xE1 ? (??.OUT)           ";
-
-// Standard output up to the second answer: the start banner (three empty
-// records, of which the first shows nothing, six texts, two empty records)
-// and the two prompts.
-std::string consoleStart() {
-  const std::vector<std::string> texts = {
-      "*=============================================*",
-      "* RUNOFF HIGHT CALCULATION BY KAJIYAMA METHOD *",
-      // *    (KAJIYAMA(梶山)式에 依한 流出高 計算)    *: 梶 DA B2, 山 DF A3,
-      // 式 E3 D2, 에 BF A1, 依 EB EE, 한 C7 D1, 流 EA FC, 出 F5 F3,
-      // 高 CD D4, 計 CD AA, 算 DF A9
-      "*    (KAJIYAMA(\xDA\xB2\xDF\xA3)\xE3\xD2\xBF\xA1 \xEB\xEE\xC7\xD1 "
-      "\xEA\xFC\xF5\xF3\xCD\xD4 \xCD\xAA\xDF\xA9)    *",
-      "*---------------------------------------------*",
-      "*   TAVIR ENG. WATER RESOURCES DEPT.  N.V.T   *",
-      "*=============================================*"};
-  std::string out = CRLF + CRLF;
-  for (const std::string& text : texts) out += CRLF + blanks(9) + text;
-  out += CRLF + CRLF;
-  return out + CRLF + INPUT_PROMPT_SHOWN + REPORT_PROMPT_SHOWN;
-}
-
-// One progress line per complete block, the first after the second answer
-// without a line advance; `stationNames` are the 40 bytes of each name.
-std::string progressLines(const std::vector<std::string>& stationNames) {
-  std::string out;
-  for (const std::string& name : stationNames) {
-    if (!out.empty()) out += CRLF;
-    out += blanks(9) + "=================> " + name;
-  }
-  return out;
-}
-
-// The closing banner and the stop line after a pending line.
-std::string consoleEnd() {
-  const std::vector<std::string> texts = {
-      "***********************************************",
-      "********  PROGRAM RUNNING TERMINATE  **********",
-      "********  GOOD BYE AND GOOD LOCK !   **********",
-      "********        ORVANDELIKSTAM       **********",
-      "***********************************************"};
-  std::string out = CRLF + CRLF;
-  for (const std::string& text : texts) out += CRLF + blanks(9) + text;
-  out += CRLF + CRLF;
-  return out + CRLF + "Stop - Program terminated." + CRLF + CRLF;
-}
-
-std::string completeRunOutput(const std::vector<std::string>& stationNames) {
-  return consoleStart() + progressLines(stationNames) + consoleEnd();
-}
+// Console and standard error bytes.
 
 // A failure stop after the progress lines: the exit ends the pending line.
 std::string failedRunOutput(const std::vector<std::string>& stationNames) {
@@ -131,120 +57,21 @@ std::string failedRunOutput(const std::vector<std::string>& stationNames) {
 }
 
 std::string readFailure(std::string_view number, std::string_view message) {
-  return CRLF + "run-time error " + std::string(number) + ": READ(A.DAT)" +
-         CRLF + "- " + std::string(message) + CRLF;
+  return runTimeError(number, "READ", "A.DAT", message);
 }
 
-std::string inputError(int line, std::string_view message) {
-  return CRLF + "input error: READ(A.DAT) line " + std::to_string(line) + CRLF +
-         "- " + std::string(message) + CRLF;
+std::string inputErrorAt(int line, std::string_view message) {
+  return inputError("A.DAT", line, message);
 }
 
 // ---------------------------------------------------------------------------
 // Report bytes.
-
-std::string record(std::string_view bytes) { return std::string(bytes) + CRLF; }
-
-std::string box(std::size_t indent, std::string_view title) {
-  const std::string edge = blanks(indent) + std::string(title.size() + 2, '@');
-  return record(edge) +
-         record(blanks(indent) + "@" + std::string(title) + "@") + record(edge);
-}
-
-const std::string FORM_FEED_RECORD = record("\f");
-const std::string UNIT_LINE = record(blanks(119) + "UNIT : mm");
-const std::string DOUBLE_RULE = record(blanks(5) + std::string(124, '='));
-const std::string KM2 = "\xA7\xB4";  // ㎢
-
-std::string columnHeader() {
-  std::string titles = blanks(7) + "YEAR" + blanks(6) + "1";
-  for (int month = 2; month <= 9; ++month) {
-    titles += blanks(8) + std::to_string(month);
-  }
-  titles += blanks(8) + "10" + blanks(7) + "11" + blanks(7) + "12" + blanks(5) +
-            "TOTAL";
-  return DOUBLE_RULE + record(titles) +
-         record(blanks(5) + std::string(124, '-'));
-}
-
-// A data row: the 5-byte label and thirteen F9.2 fields, each given as the
-// text it prints.
-std::string dataRow(std::string_view label5,
-                    const std::vector<std::string>& fields) {
-  std::string row = blanks(6) + std::string(label5);
-  for (const std::string& field : fields) row += rightJustified(field, 9);
-  return record(row);
-}
-std::string dataRowOf(std::string_view label5, std::string_view everyMonth,
-                      std::string_view total) {
-  std::vector<std::string> fields(12, std::string(everyMonth));
-  fields.emplace_back(total);
-  return dataRow(label5, fields);
-}
-
-// A station block's page: the heading box, the input-data section's
-// captions, the column header, the rows and the double rule. `name` is the
-// station name as read (A40), `area7` the F7.2 field of its area.
-std::string stationPage(std::string_view heading, std::string_view name,
-                        std::string_view area7, const std::string& rows) {
-  return FORM_FEED_RECORD + CRLF + CRLF +
-         // ▣ is A2 C3
-         record(blanks(5) + "\xA2\xC3::: " + padded(heading, 60)) +
-         record(blanks(4) + std::string(30, '@')) + CRLF + CRLF +
-         box(50, "  INPUT  DATA  ") + CRLF + CRLF +
-         record(blanks(5) +
-                "* OBSERVATION STATION NAME : " + padded(name, 40)) +
-         record(blanks(5) + "* WATERSHED  AREA : " + std::string(area7) + " (" +
-                KM2 + ")") +
-         CRLF + UNIT_LINE + columnHeader() + rows + DOUBLE_RULE;
-}
-
-// Only the heading box of a station block: what the report holds of a block
-// whose body was not read to its end.
-std::string stationHeadingBox(std::string_view heading) {
-  return FORM_FEED_RECORD + CRLF + CRLF +
-         record(blanks(5) + "\xA2\xC3::: " + padded(heading, 60)) +
-         record(blanks(4) + std::string(30, '@'));
-}
-
-std::string areaRainPage(std::string_view name, std::string_view area7,
-                         const std::string& rows) {
-  return FORM_FEED_RECORD + CRLF + CRLF +
-         box(46, " AREA RAINFALL FOR THIESSEN NETWORK ") + CRLF + CRLF +
-         record(blanks(5) + "* WATERSHED NAME : " + padded(name, 80)) +
-         record(blanks(5) + "* WATERSHED TOTAL AREA : " + std::string(area7) +
-                " (" + KM2 + ")") +
-         UNIT_LINE + columnHeader() + rows + DOUBLE_RULE;
-}
-
-std::string modifiedRainPage(std::string_view name, std::string_view area7,
-                             const std::string& rows) {
-  return FORM_FEED_RECORD + CRLF + CRLF + CRLF +
-         box(52, "  MODIFIED RAINFALL < E >  ") + CRLF +
-         record(blanks(5) + "* WATERSHED NAME : " + padded(name, 80)) +
-         record(blanks(5) + "* WATERSHED AREA : " + std::string(area7) + " (" +
-                KM2 + ")") +
-         CRLF + UNIT_LINE + columnHeader() + rows + DOUBLE_RULE;
-}
 
 // The modified-rainfall row of a year whose area rainfall is 0 in every
 // month: E is 5 in April, 6 in September, 7 in October, 0 elsewhere.
 std::string zeroRainModifiedRow(std::string_view label5) {
   return dataRow(label5, {".00", ".00", ".00", "5.00", ".00", ".00", ".00",
                           ".00", "6.00", "7.00", ".00", ".00", "18.00"});
-}
-
-// The report split into pages, each beginning with its form-feed record.
-std::vector<std::string> pagesOf(const std::string& report) {
-  std::vector<std::string> pages;
-  std::size_t start = 0;
-  while (start < report.size()) {
-    std::size_t next = report.find(CRLF + FORM_FEED_RECORD, start);
-    next = next == std::string::npos ? report.size() : next + CRLF.size();
-    pages.push_back(report.substr(start, next - start));
-    start = next;
-  }
-  return pages;
 }
 
 // Runs the program on `input` with an old report file in place.
@@ -708,25 +535,25 @@ const StopCase STOP_CASES[] = {
 
     // Values the run can't use, each with the line it was read from.
     {"station number 11", oneBlockWith(4, "   11"), HEADING_BOX, NONE,
-     inputError(4, "station number 11 is outside 1 to 10")},
+     inputErrorAt(4, "station number 11 is outside 1 to 10")},
     {"station number -1", oneBlockWith(4, "   -1"), HEADING_BOX, NONE,
-     inputError(4, "station number -1 is outside 1 to 10")},
+     inputErrorAt(4, "station number -1 is outside 1 to 10")},
     {"station number 0 in a second block, line 10",
      twoBlocksWith({"SECOND GAUGE", "    0"}),
      ONE_BLOCK_STATION_PAGE + stationHeadingBox("SECOND GAUGE"), SEOUL_SHOWN,
-     inputError(10, "station number 0 is outside 1 to 10")},
+     inputErrorAt(10, "station number 0 is outside 1 to 10")},
     {"block year count 31", oneBlockWith(6, countAndArea("31", "100.000")),
      HEADING_BOX, NONE,
-     inputError(6, "year count 31 of a station block is above 30")},
+     inputErrorAt(6, "year count 31 of a station block is above 30")},
     {"closing count 0", oneBlockWith(9, countAndArea("0", "0.50000")),
      THROUGH_AREA_TABLE, SEOUL_SHOWN,
-     inputError(9, "year count 0 of the closing record is outside 1 to 30")},
+     inputErrorAt(9, "year count 0 of the closing record is outside 1 to 30")},
     {"closing count 31", oneBlockWith(9, countAndArea("31", "0.50000")),
      THROUGH_AREA_TABLE, SEOUL_SHOWN,
-     inputError(9, "year count 31 of the closing record is outside 1 to 30")},
+     inputErrorAt(9, "year count 31 of the closing record is outside 1 to 30")},
     {"closing count -5", oneBlockWith(9, countAndArea("-5", "0.50000")),
      THROUGH_AREA_TABLE, SEOUL_SHOWN,
-     inputError(9, "year count -5 of the closing record is outside 1 to 30")},
+     inputErrorAt(9, "year count -5 of the closing record is outside 1 to 30")},
 };
 
 TEST(StationInputTest, FaultyFileStopsTheRunKeepingTheReportSoFar) {
@@ -749,11 +576,10 @@ TEST(StationInputTest, FileEndingInsideTheYearRowsStopsTheRun) {
   const FileRun second = runOn(lines(
       twoBlocksWith({"SECOND GAUGE", "    2", "SUWON",
                      countAndArea("3", "50.000"), yearRowOf("1990", "10.0")})));
-  EXPECT_EQ(second.result.output, consoleStart() + progressLines({SEOUL}) +
-                                      CRLF + "Stop - Program terminated." +
-                                      CRLF + CRLF);
+  EXPECT_EQ(second.result.output,
+            consoleStart() + progressLines({SEOUL}) + STOP_AFTER_PENDING_LINE);
   EXPECT_EQ(second.result.error,
-            inputError(14, "the file ends before year row 2 of 3"));
+            inputErrorAt(14, "the file ends before year row 2 of 3"));
   EXPECT_EQ(second.result.status, 1);
   EXPECT_EQ(second.report,
             ONE_BLOCK_STATION_PAGE + stationHeadingBox("SECOND GAUGE"));
@@ -761,10 +587,9 @@ TEST(StationInputTest, FileEndingInsideTheYearRowsStopsTheRun) {
   // The first block's only year row is missing (line 7). No console line is
   // pending after the second answer, so the stop line follows the prompt.
   const FileRun first = runOn(lines(firstLines(6)));
-  EXPECT_EQ(first.result.output,
-            consoleStart() + "Stop - Program terminated." + CRLF);
+  EXPECT_EQ(first.result.output, consoleStart() + STOP_LINE);
   EXPECT_EQ(first.result.error,
-            inputError(7, "the file ends before year row 1 of 1"));
+            inputErrorAt(7, "the file ends before year row 1 of 1"));
   EXPECT_EQ(first.result.status, 1);
   EXPECT_EQ(first.report, HEADING_BOX);
 }

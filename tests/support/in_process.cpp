@@ -1,0 +1,74 @@
+#include "support/in_process.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "records/fixed_output.h"
+#include "records/run_end.h"
+#include "records/statement.h"
+
+namespace kajiyama::testing {
+
+int runOnStreams(records::ConsoleStreams& streams,
+                 std::vector<std::string> arguments,
+                 const std::function<void()>& body) {
+  int status = -1;
+  records::RecordUnits units(streams, std::move(arguments));
+  try {
+    body();
+    records::endRun(records::EXIT_NORMAL);
+  } catch (const records::RunEnded& end) {
+    status = end.status;
+  }
+  return status;
+}
+
+InProcessRun runOnRecordLayer(std::string input,
+                              const std::function<void()>& body) {
+  return runOnRecordLayer(std::move(input), {}, body);
+}
+
+InProcessRun runOnRecordLayer(std::string input,
+                              std::vector<std::string> arguments,
+                              const std::function<void()>& body) {
+  records::CapturedStreams streams{std::move(input)};
+  InProcessRun run;
+  run.status = runOnStreams(streams, std::move(arguments), body);
+  run.output = streams.output;
+  run.error = streams.error;
+  return run;
+}
+
+ReportFile::ReportFile() : units_(streams_, {}) {
+  records::openUnit(REPORT_UNIT, dir_.file("R.OUT"),
+                    records::OpenStatus::kUnknown);
+}
+
+std::string ReportFile::finish() {
+  try {
+    records::stopRun();
+  } catch (const records::RunEnded& end) {
+    EXPECT_EQ(end.status, records::EXIT_NORMAL);
+  }
+  return dir_.read("R.OUT");
+}
+
+records::Text80 text80(std::string_view bytes) {
+  records::Text80 item;
+  item.fill(' ');
+  bytes.copy(item.data(), item.size());
+  return item;
+}
+
+std::string textOf(const records::Text80& item) {
+  return std::string(item.data(), item.size());
+}
+
+std::string printed(float value) {
+  std::string text;
+  records::appendFixedField(text, value, 9, 2);
+  return text;
+}
+
+}  // namespace kajiyama::testing
