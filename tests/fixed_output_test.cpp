@@ -161,7 +161,8 @@ TEST(FixedFieldTest, FastFormAgreesNextToHalfwayPoints) {
 // Every finite float of either sign that the fast form handles, for each
 // number of decimals it handles. Takes minutes even on all cores, so it
 // runs only with KAJIYAMA_LONG_SWEEPS=1 set, e.g.
-//   KAJIYAMA_LONG_SWEEPS=1 build/tests/kajiyama_tests --gtest_filter='*LongSweep*'
+//   KAJIYAMA_LONG_SWEEPS=1 build/tests/kajiyama_tests
+//   --gtest_filter='*LongSweep*'
 TEST(FixedFieldTest, LongSweepFastFormAgreesOnEveryFloat) {
   if (std::getenv("KAJIYAMA_LONG_SWEEPS") == nullptr) {
     GTEST_SKIP() << "a sweep of minutes: set KAJIYAMA_LONG_SWEEPS=1 to run it";

@@ -51,9 +51,15 @@ void ConsoleUnit::writeRecord(std::string_view bytes, bool lineEnd) {
     output_ += record;
   } else {
     switch (record[0]) {
-      case '1': output_ += "\r\n\f\b \r"; break;
-      case '+': output_ += "\r"; break;
-      case '0': output_ += linePending_ ? "\r\n\r\n" : "\r\n"; break;
+      case '1':
+        output_ += "\r\n\f\b \r";
+        break;
+      case '+':
+        output_ += "\r";
+        break;
+      case '0':
+        output_ += linePending_ ? "\r\n\r\n" : "\r\n";
+        break;
       default:
         if (linePending_) output_ += "\r\n";
         break;

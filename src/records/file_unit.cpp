@@ -73,8 +73,7 @@ void FileUnit::startWriting() {
   // were read from it.
   if (regular_) {
     const off_t reached = bytesFetched_ - (end_ - pos_);
-    if (::ftruncate(fd_, reached) != 0 ||
-        ::lseek(fd_, reached, SEEK_SET) < 0) {
+    if (::ftruncate(fd_, reached) != 0 || ::lseek(fd_, reached, SEEK_SET) < 0) {
       failureStop(writeFailureFor(errno), Statement::kWrite, name());
     }
   }

@@ -126,8 +126,10 @@ consteval LayoutText watershedLines(std::string_view nameCaption,
   lines += "\",F7.2,\" (\xA7\xB4)\")";
   return lines;
 }
-inline constexpr std::string_view WATERSHED_NAME_CAPTION = "* WATERSHED NAME : ";
-inline constexpr std::string_view WATERSHED_AREA_CAPTION = "* WATERSHED AREA : ";
+inline constexpr std::string_view WATERSHED_NAME_CAPTION =
+    "* WATERSHED NAME : ";
+inline constexpr std::string_view WATERSHED_AREA_CAPTION =
+    "* WATERSHED AREA : ";
 
 // The column header: the double rule, the title line, the single rule.
 inline constexpr LayoutText COLUMN_HEADER_TEXT =

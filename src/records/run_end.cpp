@@ -12,9 +12,12 @@ constexpr std::string_view CRLF = "\r\n";
 
 std::string_view statementWord(Statement statement) {
   switch (statement) {
-    case Statement::kOpen: return ": OPEN(";
-    case Statement::kWrite: return ": WRITE(";
-    case Statement::kRead: return ": READ(";
+    case Statement::kOpen:
+      return ": OPEN(";
+    case Statement::kWrite:
+      return ": WRITE(";
+    case Statement::kRead:
+      return ": READ(";
   }
   return "";
 }

@@ -14,10 +14,18 @@ bool LayoutWalk::step(Actions& actions) {
   if (index_ == layout_->size) return false;
   const Descriptor& d = layout_->descriptors[index_];
   switch (d.kind) {
-    case DescriptorKind::kLiteral: actions.literal(d.text); break;
-    case DescriptorKind::kSkip: actions.skip(d.count); break;
-    case DescriptorKind::kSlash: actions.slash(); break;
-    case DescriptorKind::kBackslash: actions.backslash(); break;
+    case DescriptorKind::kLiteral:
+      actions.literal(d.text);
+      break;
+    case DescriptorKind::kSkip:
+      actions.skip(d.count);
+      break;
+    case DescriptorKind::kSlash:
+      actions.slash();
+      break;
+    case DescriptorKind::kBackslash:
+      actions.backslash();
+      break;
     case DescriptorKind::kGroupOpen:
       groups_[depth_++] = {index_, d.count};
       break;
@@ -70,18 +78,24 @@ namespace {
 
 DescriptorKind descriptorFor(ItemKind kind) {
   switch (kind) {
-    case ItemKind::kText: return DescriptorKind::kText;
-    case ItemKind::kInteger: return DescriptorKind::kInteger;
-    case ItemKind::kReal: return DescriptorKind::kReal;
+    case ItemKind::kText:
+      return DescriptorKind::kText;
+    case ItemKind::kInteger:
+      return DescriptorKind::kInteger;
+    case ItemKind::kReal:
+      return DescriptorKind::kReal;
   }
   return DescriptorKind::kReal;
 }
 
 Failure mismatchFor(ItemKind kind) {
   switch (kind) {
-    case ItemKind::kText: return Failure::kExpectedAForText;
-    case ItemKind::kInteger: return Failure::kExpectedIForInteger;
-    case ItemKind::kReal: return Failure::kExpectedFForReal;
+    case ItemKind::kText:
+      return Failure::kExpectedAForText;
+    case ItemKind::kInteger:
+      return Failure::kExpectedIForInteger;
+    case ItemKind::kReal:
+      return Failure::kExpectedFForReal;
   }
   return Failure::kExpectedFForReal;
 }
@@ -162,8 +176,8 @@ void WriteStatement::writeField(const Descriptor& d, const Item& item,
       break;
     }
     case ItemKind::kInteger:
-      appendIntegerField(record_, static_cast<const int32_t*>(item.data)[element],
-                         d.width);
+      appendIntegerField(
+          record_, static_cast<const int32_t*>(item.data)[element], d.width);
       break;
     case ItemKind::kReal:
       appendFixedField(record_, static_cast<const float*>(item.data)[element],

@@ -57,7 +57,8 @@ class CapturedStreams final : public ConsoleStreams {
 // record ends at its LF, or where the last line of a file ends without one.
 class Unit {
  public:
-  Unit(int number, std::string name) : number_(number), name_(std::move(name)) {}
+  Unit(int number, std::string name)
+      : number_(number), name_(std::move(name)) {}
   virtual ~Unit() = default;
   Unit(const Unit&) = delete;
   Unit& operator=(const Unit&) = delete;

@@ -27,7 +27,9 @@ class MonthGrid {
   float operator()(int month, int year) const {
     return cells_[year - 1][month - 1];
   }
-  std::span<const float, MONTHS> row(int year) const { return cells_[year - 1]; }
+  std::span<const float, MONTHS> row(int year) const {
+    return cells_[year - 1];
+  }
   std::span<float, MONTHS> row(int year) { return cells_[year - 1]; }
 
  private:

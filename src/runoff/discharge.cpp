@@ -33,7 +33,8 @@ constexpr records::LayoutText INLET_HEADING_TEXT =
 constexpr records::Layout INLET_HEADING =
     records::layout(INLET_HEADING_TEXT.view());
 constexpr records::LayoutText INLET_LINES_TEXT = tableLines(frame::UNIT_LINE);
-constexpr records::Layout INLET_LINES = records::layout(INLET_LINES_TEXT.view());
+constexpr records::Layout INLET_LINES =
+    records::layout(INLET_LINES_TEXT.view());
 
 constexpr records::LayoutText RUNOFF_HEADING_TEXT =
     tableHeading(" RUNOFF DISCHARGE FOR EACH MONTHS ");
@@ -56,9 +57,9 @@ void writeTable(WatershedRun& run, const records::Layout& heading,
     sumAlongYear(values, rowSums, year);
   }
   records::writeUnit(run.reportUnit, heading);
-  records::writeUnit(run.reportUnit, lines,
-                     {records::text(run.watershedName),
-                      records::real(run.watershedArea)});
+  records::writeUnit(
+      run.reportUnit, lines,
+      {records::text(run.watershedName), records::real(run.watershedArea)});
   records::writeUnit(run.reportUnit, frame::COLUMN_HEADER);
   records::WriteStatement rows(run.reportUnit, frame::DATA_ROW_LAYOUT);
   for (int year = 1; year <= years; ++year) {

@@ -96,13 +96,20 @@ constexpr Range ALWAYS_ZERO[] = {
 std::span<const Range> rangesOf(int month) {
   switch (month) {
     case 1:
-    case 2: return JANUARY_FEBRUARY;
-    case 4: return APRIL;
-    case 5: return MAY;
-    case 6: return JUNE;
-    case 9: return SEPTEMBER;
-    case 10: return OCTOBER;
-    default: return ALWAYS_ZERO;  // months 3, 7, 8, 11 and 12
+    case 2:
+      return JANUARY_FEBRUARY;
+    case 4:
+      return APRIL;
+    case 5:
+      return MAY;
+    case 6:
+      return JUNE;
+    case 9:
+      return SEPTEMBER;
+    case 10:
+      return OCTOBER;
+    default:
+      return ALWAYS_ZERO;  // months 3, 7, 8, 11 and 12
   }
 }
 
@@ -123,9 +130,9 @@ bool modifiedRainOf(int month, float areaRain, float* modified) {
 }
 
 void writeModifiedRainHeading(const WatershedRun& run) {
-  records::writeUnit(run.reportUnit, HEADING,
-                     {records::text(run.watershedName),
-                      records::real(run.watershedArea)});
+  records::writeUnit(
+      run.reportUnit, HEADING,
+      {records::text(run.watershedName), records::real(run.watershedArea)});
   records::writeUnit(run.reportUnit, frame::COLUMN_HEADER);
 }
 

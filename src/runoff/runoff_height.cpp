@@ -27,9 +27,9 @@ void computeRunoff(WatershedRun& run) {
   const int years = run.yearCount;
   for (int year = 1; year <= years; ++year) {
     for (int month = 1; month <= MONTHS; ++month) {
-      const Extended height =
-          kajiyamaHeight(run.areaRain(month, year),
-                         run.modifiedRain(month, year), run.watershedCoefficient);
+      const Extended height = kajiyamaHeight(run.areaRain(month, year),
+                                             run.modifiedRain(month, year),
+                                             run.watershedCoefficient);
       run.runoffHeight(month, year) = storeSingle(height);
       run.runoffDischarge(month, year) =
           monthlyDischarge(height, run.watershedArea, month);

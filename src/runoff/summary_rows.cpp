@@ -48,14 +48,14 @@ void writeSummaryRows(WatershedRun& run) {
   run.meanYearTotal =
       storeSingle(Extended{run.yearTotalSums(12, years)} / yearCount);
   for (int month = 1; month <= MONTHS; ++month) {
-    run.meanDischarge(month, years) =
-        storeSingle(Extended{run.dischargeColumnSums(month, years)} / yearCount);
+    run.meanDischarge(month, years) = storeSingle(
+        Extended{run.dischargeColumnSums(month, years)} / yearCount);
   }
   // Monthly volumes: ((mean × days) × 86400) ÷ 1000000, rounded once.
   for (int month = 1; month <= MONTHS; ++month) {
     const Extended cubicMetres = (Extended{run.meanDischarge(month, years)} *
-                              Extended{daysInMonth(month)}) *
-                             Extended{SECONDS_PER_DAY};
+                                  Extended{daysInMonth(month)}) *
+                                 Extended{SECONDS_PER_DAY};
     run.meanMonthVolume(month, years) =
         storeSingle(cubicMetres / Extended{CUBIC_METRES_PER_MILLION});
   }

@@ -32,10 +32,10 @@ constexpr records::LayoutText AREA_RAIN_HEADING_TEXT = records::join(
 constexpr records::Layout AREA_RAIN_HEADING =
     layout(AREA_RAIN_HEADING_TEXT.view());
 
-constexpr records::LayoutText AREA_RAIN_LINES_TEXT = records::join(
-    frame::watershedLines(frame::WATERSHED_NAME_CAPTION, "A80",
-                          "* WATERSHED TOTAL AREA : "),
-    "/", frame::UNIT_LINE);
+constexpr records::LayoutText AREA_RAIN_LINES_TEXT =
+    records::join(frame::watershedLines(frame::WATERSHED_NAME_CAPTION, "A80",
+                                        "* WATERSHED TOTAL AREA : "),
+                  "/", frame::UNIT_LINE);
 constexpr records::Layout AREA_RAIN_LINES = layout(AREA_RAIN_LINES_TEXT.view());
 
 }  // namespace
@@ -52,10 +52,10 @@ void writeStationTable(WatershedRun& run) {
   const int years = run.yearCount;
   for (int year = 1; year <= years; ++year) {
     sumAlongYear(run.stationRain, run.stationRowSums, year);
-    records::writeUnit(run.reportUnit, frame::DATA_ROW_LAYOUT,
-                       {text(run.yearLabels[year - 1]),
-                        reals(run.stationRain.row(year)),
-                        real(run.stationRowSums(12, year))});
+    records::writeUnit(
+        run.reportUnit, frame::DATA_ROW_LAYOUT,
+        {text(run.yearLabels[year - 1]), reals(run.stationRain.row(year)),
+         real(run.stationRowSums(12, year))});
   }
   records::writeUnit(run.reportUnit, frame::DOUBLE_RULE_LAYOUT);
 }
@@ -82,9 +82,9 @@ void sumAreaRain(WatershedRun& run) {
         w[slot] = run.weightedRain[slot - 1](month, year);
       }
       // All nine additions in extended precision, in this grouping.
-      const Extended sum = ((w[8] + w[9]) + w[10]) +
-                           (((w[5] + w[6]) + w[7]) +
-                            (((w[1] + w[2]) + w[3]) + w[4]));
+      const Extended sum =
+          ((w[8] + w[9]) + w[10]) +
+          (((w[5] + w[6]) + w[7]) + (((w[1] + w[2]) + w[3]) + w[4]));
       run.areaRain(month, year) = storeSingle(sum);
     }
   }
@@ -100,10 +100,10 @@ void writeAreaRainTable(WatershedRun& run) {
   records::writeUnit(run.reportUnit, frame::COLUMN_HEADER);
   const int years = run.yearCount;
   for (int year = 1; year <= years; ++year) {
-    records::writeUnit(run.reportUnit, frame::DATA_ROW_LAYOUT,
-                       {text(run.yearLabels[year - 1]),
-                        reals(run.areaRain.row(year)),
-                        real(run.areaRowSums(12, year))});
+    records::writeUnit(
+        run.reportUnit, frame::DATA_ROW_LAYOUT,
+        {text(run.yearLabels[year - 1]), reals(run.areaRain.row(year)),
+         real(run.areaRowSums(12, year))});
   }
   records::writeUnit(run.reportUnit, frame::DOUBLE_RULE_LAYOUT);
 }

@@ -66,11 +66,10 @@ bool readStationBody(WatershedRun& run) {
     if (result == records::ReadResult::kEndOfFile) {
       // The block is cut short: a failed run, though it ends with the
       // normal stop line.
-      records::noteInputError(run.inputUnit,
-                              records::recordsRead(run.inputUnit) + 1,
-                              "the file ends before year row " +
-                                  std::to_string(year) + " of " +
-                                  std::to_string(years));
+      records::noteInputError(
+          run.inputUnit, records::recordsRead(run.inputUnit) + 1,
+          "the file ends before year row " + std::to_string(year) + " of " +
+              std::to_string(years));
       return true;
     }
   }

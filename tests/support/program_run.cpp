@@ -19,7 +19,8 @@ namespace kajiyama::testing {
 
 TempDir::TempDir() {
   std::string pattern =
-      (std::filesystem::temp_directory_path() / "kajiyama-test-XXXXXX").string();
+      (std::filesystem::temp_directory_path() / "kajiyama-test-XXXXXX")
+          .string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     throw std::runtime_error("mkdtemp failed");
   }
@@ -131,8 +132,8 @@ ProgramResult runProgram(const TempDir& dir, std::string_view input,
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status)
-                                    : 128 + WTERMSIG(status);
+  result.status =
+      WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }
 
