@@ -1,0 +1,275 @@
+// Speed of the record layer and of a whole run:
+//   - F9.2 output per field through the F output rule, and snprintf("%9.2f")
+//     per field over the same values as the baseline it must not lag behind;
+//   - F6.1 input per field: numeric field collection and F conversion;
+//   - one complete in-process run of the largest input the program accepts,
+//     10 stations of 30 years each and a closing count of 30.
+// Figures worth comparing come from a Release or RelWithDebInfo build:
+//   kajiyama_bench --benchmark_repetitions=5
+// and `kajiyama_bench --write-largest=FILE` writes that largest input, for
+// timing the whole process on it.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/field_input.h"
+#include "records/fixed_output.h"
+#include "records/units.h"
+#include "run/run_watershed.h"
+
+namespace {
+
+using kajiyama::records::appendFixedField;
+
+// A small deterministic generator (xorshift64*), the same sequence on every
+// platform.
+class Sequence {
+ public:
+  explicit Sequence(uint64_t seed) : state_(seed) {}
+  uint64_t next() {
+    state_ ^= state_ >> 12;
+    state_ ^= state_ << 25;
+    state_ ^= state_ >> 27;
+    return state_ * 0x2545F4914F6CDD1DULL;
+  }
+  // Uniform in [low, high).
+  double uniform(double low, double high) {
+    return low + (high - low) * static_cast<double>(next() >> 11) * 0x1p-53;
+  }
+
+ private:
+  uint64_t state_;
+};
+
+constexpr std::size_t FIELD_COUNT = 4096;  // a power of two, for the masks
+
+// Values like those the report's tables print: monthly rainfall and runoff
+// height in mm, discharges in m³/s, small and negative values, and a few
+// that need more than 7 digits or don't fit F9.2 at all.
+std::vector<float> reportValues() {
+  Sequence sequence(0x5EEDF00DULL);
+  std::vector<float> values;
+  values.reserve(FIELD_COUNT);
+  while (values.size() < FIELD_COUNT) {
+    const uint64_t pick = sequence.next() % 100;
+    double v;
+    if (pick < 45) {
+      v = sequence.uniform(0.0, 600.0);  // monthly rainfall, height
+    } else if (pick < 65) {
+      v = sequence.uniform(0.0, 60.0);  // discharge
+    } else if (pick < 75) {
+      v = sequence.uniform(600.0, 9000.0);  // year totals
+    } else if (pick < 83) {
+      v = sequence.uniform(-1.0, 1.0);  // around zero, both signs
+    } else if (pick < 93) {
+      v = sequence.uniform(-2000.0, 0.0);  // negative heights
+    } else {
+      v = sequence.uniform(1.0e5, 3.0e6);  // 8 digits and overflow
+    }
+    values.push_back(static_cast<float>(v));
+  }
+  return values;
+}
+
+void BM_FixedOutputF92(benchmark::State& state) {
+  const std::vector<float> values = reportValues();
+  std::string out;
+  out.reserve(64);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    out.clear();
+    appendFixedField(out, values[i], 9, 2);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+    i = (i + 1) & (FIELD_COUNT - 1);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FixedOutputF92);
+
+void BM_SnprintfF92(benchmark::State& state) {
+  const std::vector<float> values = reportValues();
+  char buf[64];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    std::snprintf(buf, sizeof buf, "%9.2f", static_cast<double>(values[i]));
+    benchmark::DoNotOptimize(buf);
+    benchmark::ClobberMemory();
+    i = (i + 1) & (FIELD_COUNT - 1);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SnprintfF92);
+
+// Six-byte F6.1 fields as the year rows hold them: with a point, without
+// one (implied decimal), negative, blank, and with blanks inside.
+std::vector<std::string> rainFields() {
+  Sequence sequence(0xF1E1D5ULL);
+  std::vector<std::string> fields;
+  fields.reserve(FIELD_COUNT);
+  char text[32];
+  while (fields.size() < FIELD_COUNT) {
+    const uint64_t pick = sequence.next() % 100;
+    const double v = sequence.uniform(0.0, 1000.0);
+    if (pick < 70) {
+      std::snprintf(text, sizeof text, "%6.1f", v);  // " 123.4", "1234.5"
+    } else if (pick < 85) {
+      std::snprintf(text, sizeof text, "%6d", static_cast<int>(v));  // "   123"
+    } else if (pick < 92) {
+      std::snprintf(text, sizeof text, "%6.1f", -v / 10.0);  // " -12.3"
+    } else if (pick < 96) {
+      std::snprintf(text, sizeof text, "      ");  // a blank month
+    } else {
+      std::snprintf(text, sizeof text, "%3.0f %2d", v / 10.0,
+                    static_cast<int>(v) % 10);  // " 12  5", blanks inside
+    }
+    fields.emplace_back(text, 6);
+  }
+  return fields;
+}
+
+// A record's bytes from the current column, as the record layer reads them.
+struct FieldSource {
+  const char* pos;
+  const char* end;
+  int peek() const {
+    return pos == end ? kajiyama::records::RECORD_END
+                      : static_cast<unsigned char>(*pos);
+  }
+  void take() { ++pos; }
+};
+
+void BM_RealInputF61(benchmark::State& state) {
+  const std::vector<std::string> fields = rainFields();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const std::string& field = fields[i];
+    FieldSource source{field.data(), field.data() + field.size()};
+    std::string text;
+    kajiyama::records::collectNumericField(source, 6, text);
+    const kajiyama::records::RealField real =
+        kajiyama::records::convertReal(text, 1);
+    benchmark::DoNotOptimize(real);
+    i = (i + 1) & (FIELD_COUNT - 1);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RealInputF61);
+
+constexpr int LARGEST_STATIONS = 10;
+constexpr int LARGEST_YEARS = 30;
+
+// The largest input data file: 10 station blocks of 30 year rows each, then
+// a closing count of 30.
+std::string largestInput() {
+  Sequence sequence(0x1A26E57ULL);
+  std::string file;
+  char line[128];
+  const double watershedArea = 1234.5;
+  file += "HANTAN RIVER WATERSHED\n";
+  std::snprintf(line, sizeof line, "%5d%10.3f\n", 1, watershedArea);
+  file += line;
+  for (int station = 1; station <= LARGEST_STATIONS; ++station) {
+    std::snprintf(line, sizeof line, "THIESSEN NETWORK STATION %d\n", station);
+    file += line;
+    std::snprintf(line, sizeof line, "%5d\n", station);
+    file += line;
+    std::snprintf(line, sizeof line, "RAIN GAUGE %02d\n", station);
+    file += line;
+    std::snprintf(line, sizeof line, "%5d%10.3f\n", LARGEST_YEARS,
+                  watershedArea / LARGEST_STATIONS);
+    file += line;
+    for (int year = 1; year <= LARGEST_YEARS; ++year) {
+      std::snprintf(line, sizeof line, "%10s%5d", "", 1970 + year);
+      file += line;
+      for (int month = 1; month <= 12; ++month) {
+        // Wet summers, dry winters.
+        const bool summer = month >= 6 && month <= 9;
+        std::snprintf(line, sizeof line, "%6.1f",
+                      sequence.uniform(0.0, summer ? 600.0 : 120.0));
+        file += line;
+      }
+      file += "\n";
+    }
+    file += station == LARGEST_STATIONS ? "1\n" : "0\n";
+  }
+  std::snprintf(line, sizeof line, "%5d%10.5f\n", LARGEST_YEARS, 0.35);
+  file += line;
+  return file;
+}
+
+// With fresh = 0 every run but the first finds the report of the run before
+// and cuts it at its first write, as a rerun does; with fresh = 1 the report
+// is removed before each run (outside the timing), so each run creates it.
+void BM_LargestRunInProcess(benchmark::State& state) {
+  const bool fresh = state.range(0) != 0;
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::string dir =
+      (std::filesystem::temp_directory_path() / "kajiyama-bench-XXXXXX")
+          .string();
+  if (::mkdtemp(dir.data()) == nullptr) {
+    state.SkipWithError("mkdtemp failed");
+    return;
+  }
+  {
+    std::ofstream(std::filesystem::path(dir) / "largest.dat", std::ios::binary)
+        << largestInput();
+  }
+  std::filesystem::current_path(dir);
+
+  const std::string answers = "largest.dat\nlargest.out\n";
+  {
+    kajiyama::records::CapturedStreams streams{answers};
+    if (kajiyama::runWatershed(streams, {}) != 0) {
+      state.SkipWithError("the largest input did not run to its normal stop");
+    }
+  }
+  for (auto _ : state) {
+    if (fresh) {
+      state.PauseTiming();
+      std::filesystem::remove("largest.out");
+      state.ResumeTiming();
+    }
+    kajiyama::records::CapturedStreams streams{answers};
+    const int status = kajiyama::runWatershed(streams, {});
+    benchmark::DoNotOptimize(status);
+  }
+
+  std::filesystem::current_path(previous);
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+BENCHMARK(BM_LargestRunInProcess)
+    ->ArgName("fresh")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// Besides the benchmark options: --write-largest=FILE writes the largest
+// input data file to FILE and ends, for timing the whole process on it.
+int main(int argc, char** argv) {
+  constexpr std::string_view WRITE_LARGEST = "--write-largest=";
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument.substr(0, WRITE_LARGEST.size()) == WRITE_LARGEST) {
+      std::ofstream out(std::string(argument.substr(WRITE_LARGEST.size())),
+                        std::ios::binary);
+      out << largestInput();
+      return out ? 0 : 1;
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
