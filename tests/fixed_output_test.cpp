@@ -126,13 +126,14 @@ void expectBothFormsAgree(float value, int width, int decimals) {
 
 constexpr uint32_t LARGEST_FINITE_BITS = 0x7f7fffffu;
 
-// Every 4099th finite float. A field of 12 bytes holds every text of up to
-// 7 significant digits, so a difference there shows as text, not asterisks.
+// Every 4099th finite float. A field of 16 bytes holds every text the fast
+// form writes (a sign, 8 digits, a point, 6 decimals), so a difference there
+// shows as text, not asterisks.
 TEST(FixedFieldTest, FastFormAgreesOnASampleOfAllFloats) {
   for (int decimals = 0; decimals <= 7; ++decimals) {
     for (uint64_t bits = 0; bits <= LARGEST_FINITE_BITS; bits += 4099) {
       const float value = std::bit_cast<float>(static_cast<uint32_t>(bits));
-      expectBothFormsAgree(value, 12, decimals);
+      expectBothFormsAgree(value, 16, decimals);
     }
   }
 }
@@ -158,6 +159,30 @@ TEST(FixedFieldTest, FastFormAgreesNextToHalfwayPoints) {
   }
 }
 
+// Floats next to the halfway points of the 7th significant digit, for
+// values of 2 to 7 integer digits whose decimals go beyond it: 123456.75
+// under F9.2 keeps one decimal and prints 123456.80.
+TEST(FixedFieldTest, FastFormAgreesNextToSeventhDigitHalfwayPoints) {
+  for (int integerDigits = 2; integerDigits <= 7; ++integerDigits) {
+    const double unit = std::pow(10.0, integerDigits - 7);
+    const uint64_t first = 1'000'000, last = 10'000'000;
+    for (uint64_t units = first; units < last; units += 1009) {
+      const float halfway =
+          static_cast<float>((static_cast<double>(units) + 0.5) * unit);
+      float below = halfway;
+      float above = halfway;
+      for (int step = 0; step < 3; ++step) {
+        for (int decimals = 8 - integerDigits; decimals <= 6; ++decimals) {
+          expectBothFormsAgree(below, 16, decimals);
+          expectBothFormsAgree(above, 16, decimals);
+        }
+        below = std::nextafter(below, 0.0f);
+        above = std::nextafter(above, FLT_MAX);
+      }
+    }
+  }
+}
+
 // Every finite float of either sign that the fast form handles, for each
 // number of decimals it handles. Takes minutes even on all cores, so it
 // runs only with KAJIYAMA_LONG_SWEEPS=1 set, e.g.
@@ -170,9 +195,8 @@ TEST(FixedFieldTest, LongSweepFastFormAgreesOnEveryFloat) {
   const unsigned threadCount =
       std::max(1u, std::thread::hardware_concurrency());
   for (int decimals = 0; decimals <= 6; ++decimals) {
-    // |v| < 10^(7 - decimals): the range the fast form covers.
-    const uint32_t endBits = std::bit_cast<uint32_t>(
-        static_cast<float>(std::pow(10.0, 7 - decimals)));
+    // |v| < 10^7: the range the fast form covers.
+    const uint32_t endBits = std::bit_cast<uint32_t>(1e7f);
     std::vector<uint64_t> mismatches(threadCount, 0);
     std::vector<uint32_t> firstMismatch(threadCount, 0);
     std::vector<std::thread> threads;
@@ -181,8 +205,8 @@ TEST(FixedFieldTest, LongSweepFastFormAgreesOnEveryFloat) {
         for (uint32_t bits = t; bits < endBits; bits += threadCount) {
           for (const uint32_t sign : {0u, 0x80000000u}) {
             const float value = std::bit_cast<float>(bits | sign);
-            if (field(value, 9, decimals) !=
-                    fieldByDigits(value, 9, decimals) &&
+            if (field(value, 16, decimals) !=
+                    fieldByDigits(value, 16, decimals) &&
                 mismatches[t]++ == 0) {
               firstMismatch[t] = bits | sign;
             }

@@ -177,27 +177,42 @@ void appendFixedFieldByDigits(std::string& out, float value, int width,
 }
 
 void appendFixedField(std::string& out, float value, int width, int decimals) {
-  // The fast path gives the rule's result whenever the value needs at most
-  // 7 significant digits: the rule then rounds its 16-digit form once, at
-  // the last decimal, and that 16-digit form lies within a relative 5e-16
-  // of the value, while a single value that is not exactly halfway between
-  // two multiples of 10^-decimals lies at least a relative
-  // 1 / (2 x 2^24 x 10^decimals) > 2.9e-14 away from the halfway point. So
-  // both round the same way, and the exact rounding can be done in integers.
-  if (decimals > FAST_MAX_DECIMALS ||
-      !(std::fabs(value) < FAST_LIMITS[decimals])) {
+  // The fast path gives the rule's result for every value below 10^7 with
+  // at most 6 decimals. Such a value keeps its digits down to the last
+  // decimal, or, when it needs more than 7 significant digits, down to its
+  // 7th: `kept` decimals, 0 <= kept <= decimals, and the rule rounds its
+  // 16-digit form once, there. That 16-digit form lies within a relative
+  // 5e-16 of the value, while a single value that is not exactly halfway
+  // between two multiples of 10^-kept lies at least a relative
+  // 1 / (2 x 2^24 x 10^kept) > 2.9e-14 away from the halfway point. So both
+  // round the same way, and the exact rounding can be done in integers; the
+  // decimals after the 7th digit print as 0.
+  const float magnitude = std::fabs(value);
+  if (decimals > FAST_MAX_DECIMALS || !(magnitude < FAST_LIMITS[0])) {
     appendFixedFieldByDigits(out, value, width, decimals);
     return;
   }
+  int kept = decimals;
+  if (!(magnitude < FAST_LIMITS[decimals])) {
+    // k integer digits, 10^(k-1) <= |v| < 10^k, and 7 - k decimals kept.
+    int integerDigits = SINGLE_DIGITS;
+    while (integerDigits > 1 &&
+           magnitude < FAST_LIMITS[SINGLE_DIGITS - integerDigits + 1]) {
+      --integerDigits;
+    }
+    kept = SINGLE_DIGITS - integerDigits;
+  }
 
-  uint64_t scaled = scaledMagnitude(value, decimals);
+  uint64_t scaled = scaledMagnitude(value, kept);
   const bool negative = value < 0.0f && scaled != 0;
 
-  // At most a sign, 7 digits, a point and a 0; written from the right.
-  char text[16];
+  // At most a sign, 8 digits, a point and 6 decimals; written from the
+  // right.
+  char text[24];
   char* const end = text + sizeof text;
   char* p = end;
-  for (int i = 0; i < decimals; ++i) {
+  for (int i = kept; i < decimals; ++i) *--p = '0';
+  for (int i = 0; i < kept; ++i) {
     *--p = static_cast<char>('0' + scaled % 10);
     scaled /= 10;
   }
