@@ -73,16 +73,11 @@ void ConsoleUnit::writeRecord(std::string_view bytes, bool lineEnd) {
 
 bool ConsoleUnit::beginRecord() {
   if (linePending_ && !heldOpen_) endPendingLine();
-  flush();
-  if (inputEnded_) return false;
   std::size_t length = 0;
-  if (!readLine(lineBytes_, LONGEST_CONSOLE_LINE + 1, &length)) {
+  if (inputEnded_ || !readLine(lineBytes_, LONGEST_CONSOLE_LINE + 1, &length)) {
     inputEnded_ = true;
     return false;
   }
-  // A line was typed: the cursor stands at the start of the next one.
-  linePending_ = false;
-  heldOpen_ = false;
   if (length > LONGEST_CONSOLE_LINE) {
     failureStop(Failure::kTerminalOverflow, Statement::kRead, name());
   }
@@ -97,8 +92,7 @@ bool ConsoleUnit::beginRecord() {
 }
 
 Failure ConsoleUnit::close() {
-  if (linePending_) output_ += "\r\n";
-  linePending_ = false;
+  endPendingLine();
   flush();
   return Failure::kNone;
 }
@@ -106,12 +100,8 @@ Failure ConsoleUnit::close() {
 void ConsoleUnit::writeRaw(std::string_view bytes) { output_ += bytes; }
 
 bool ConsoleUnit::readRawLine(std::string& line, std::size_t keep) {
-  flush();
   std::size_t length = 0;
-  if (!readLine(line, keep, &length)) return false;
-  linePending_ = false;
-  heldOpen_ = false;
-  return true;
+  return readLine(line, keep, &length);
 }
 
 void ConsoleUnit::flush() {
@@ -137,6 +127,7 @@ int ConsoleUnit::nextInputByte() {
 
 bool ConsoleUnit::readLine(std::string& line, std::size_t keep,
                            std::size_t* length) {
+  flush();  // what the console shows comes before what is typed
   line.clear();
   std::size_t count = 0;
   bool any = false;
@@ -161,6 +152,9 @@ bool ConsoleUnit::readLine(std::string& line, std::size_t keep,
     ++count;
   }
   *length = count;
+  // A line was typed: the cursor stands at the start of the next one.
+  linePending_ = false;
+  heldOpen_ = false;
   return true;
 }
 

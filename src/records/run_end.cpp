@@ -49,7 +49,7 @@ std::string failureStopText(Failure failure, Statement statement,
 
 void endRun(int status) { throw RunEnded{activeExit(status)}; }
 
-void stopRun() {
+void stopRun(int status) {
   ConsoleUnit& con = console();
   // The line keeps its pending mark through the stop text, so Exit ends
   // with one more CR LF only when a line was pending before the stop.
@@ -57,7 +57,7 @@ void stopRun() {
   con.endPendingLine();
   con.writeRaw("Stop - Program terminated.\r\n");
   if (wasPending) con.markLinePending();
-  endRun(EXIT_NORMAL);
+  endRun(status);
 }
 
 void failureStop(Failure failure, Statement statement,
@@ -115,11 +115,8 @@ void inputError(int unit, long line, std::string_view what) {
   endRun(EXIT_FAILURE_STOP);
 }
 
-void noteInputError(int unit, long line, std::string_view what) {
+void reportInputError(int unit, long line, std::string_view what) {
   writeToStandardError(inputErrorText(unit, line, what));
-  noteFailedRun();
 }
-
-long recordsRead(int unit) { return unitFor(unit).recordsBegun(); }
 
 }  // namespace kajiyama::records

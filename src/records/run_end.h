@@ -28,8 +28,9 @@ enum class Statement { kOpen, kWrite, kRead };
 enum class FloatingFault { kInvalid, kDivideByZero, kOverflow };
 
 // The normal stop: "Stop - Program terminated." on standard output, exit
-// status 0.
-[[noreturn]] void stopRun();
+// status 0. A run cut short by its input data file stops the same way with
+// `status` 1, its reason already on standard error (reportInputError).
+[[noreturn]] void stopRun(int status = EXIT_NORMAL);
 
 // A failure of an open or of a statement on the file `fileName`:
 //   CR LF "run-time error F6416: OPEN(A.DAT)" CR LF "- file not found" CR LF
@@ -49,14 +50,9 @@ enum class FloatingFault { kInvalid, kDivideByZero, kOverflow };
 // on `unit`.
 [[noreturn]] void inputError(int unit, long line, std::string_view what);
 
-// The same message for a run that still ends through its normal stop: the
-// message goes to standard error now, and the exit status of the run
-// becomes 1.
-void noteInputError(int unit, long line, std::string_view what);
-
-// How many records reads on `unit` have begun so far: the line number of
-// the record just read.
-long recordsRead(int unit);
+// The same message without ending the run, for a run that still ends
+// through its normal stop.
+void reportInputError(int unit, long line, std::string_view what);
 
 // The bytes of a failure stop's message on standard error.
 std::string failureStopText(Failure failure, Statement statement,

@@ -76,28 +76,30 @@ void LayoutWalk::finish(Actions& actions) {
 
 namespace {
 
-DescriptorKind descriptorFor(ItemKind kind) {
-  switch (kind) {
-    case ItemKind::kText:
-      return DescriptorKind::kText;
-    case ItemKind::kInteger:
-      return DescriptorKind::kInteger;
-    case ItemKind::kReal:
-      return DescriptorKind::kReal;
+// The descriptor that serves the next element of `item` on `unit`: the
+// walk's next data descriptor, which must be of the item's kind (A for a
+// text, I for an integer, F for a real); any other is a failure stop.
+template <class Actions>
+const Descriptor& descriptorFor(LayoutWalk& walk, Actions& actions,
+                                const Item& item, Statement statement,
+                                const Unit& unit) {
+  constexpr struct {
+    DescriptorKind descriptor;
+    Failure mismatch;
+  } KINDS[] = {
+      {DescriptorKind::kText, Failure::kExpectedAForText},        // kText
+      {DescriptorKind::kInteger, Failure::kExpectedIForInteger},  // kInteger
+      {DescriptorKind::kReal, Failure::kExpectedFForReal},        // kReal
+  };
+  static_assert(static_cast<int>(ItemKind::kText) == 0 &&
+                static_cast<int>(ItemKind::kInteger) == 1 &&
+                static_cast<int>(ItemKind::kReal) == 2);
+  const auto& kind = KINDS[static_cast<int>(item.kind)];
+  const Descriptor* d = walk.nextData(actions);
+  if (d == nullptr || d->kind != kind.descriptor) {
+    failureStop(kind.mismatch, statement, unit.name());
   }
-  return DescriptorKind::kReal;
-}
-
-Failure mismatchFor(ItemKind kind) {
-  switch (kind) {
-    case ItemKind::kText:
-      return Failure::kExpectedAForText;
-    case ItemKind::kInteger:
-      return Failure::kExpectedIForInteger;
-    case ItemKind::kReal:
-      return Failure::kExpectedFForReal;
-  }
-  return Failure::kExpectedFForReal;
+  return *d;
 }
 
 // Iw on output: the decimal integer right-justified, asterisks when it
@@ -126,12 +128,9 @@ WriteStatement::WriteStatement(int unit, const Layout& layout)
 
 void WriteStatement::put(const Item& item) {
   for (int element = 0; element < item.count; ++element) {
-    const Descriptor* d = walk_.nextData(*this);
-    if (d == nullptr || d->kind != descriptorFor(item.kind)) {
-      failureStop(mismatchFor(item.kind), Statement::kWrite,
-                  unitFor(unit_).name());
-    }
-    writeField(*d, item, element);
+    writeField(
+        descriptorFor(walk_, *this, item, Statement::kWrite, unitFor(unit_)),
+        item, element);
   }
 }
 
@@ -278,11 +277,9 @@ ReadResult readUnit(int unit, const Layout& layout,
     LayoutWalk walk(layout);
     for (const Item& item : items) {
       for (int element = 0; element < item.count; ++element) {
-        const Descriptor* d = walk.nextData(actions);
-        if (d == nullptr || d->kind != descriptorFor(item.kind)) {
-          failureStop(mismatchFor(item.kind), Statement::kRead, source.name());
-        }
-        readField(source, *d, item, element);
+        readField(source,
+                  descriptorFor(walk, actions, item, Statement::kRead, source),
+                  item, element);
       }
     }
     walk.finish(actions);

@@ -84,15 +84,14 @@ int RecordUnits::exitRun(int status) {
     }
   }
   console_.close();
-  if (failed_ && status == EXIT_NORMAL) status = EXIT_FAILURE_STOP;
   return status;
 }
 
 int activeExit(int status) { return active().exitRun(status); }
 
-void noteFailedRun() { active().failed_ = true; }
-
 ConsoleUnit& console() { return active().console_; }
+
+long recordsRead(int unit) { return unitFor(unit).recordsBegun(); }
 
 Unit& unitFor(int number) {
   RecordUnits& units = active();

@@ -135,7 +135,8 @@ class ConsoleUnit final : public Unit {
 
  private:
   // Reads one line, keeping at most `keep` bytes; sets *length to the length
-  // of the whole line before its line end.
+  // of the whole line before its line end. Writes out the console bytes
+  // first; after a line the console line is neither pending nor held open.
   bool readLine(std::string& line, std::size_t keep, std::size_t* length);
   int nextInputByte();
 
@@ -162,10 +163,12 @@ void openUnit(int unit, std::string_view name, OpenStatus status);
 Unit& unitFor(int number);
 ConsoleUnit& console();
 
+// How many records reads on `unit` have begun so far: the line number of
+// the record just read.
+long recordsRead(int unit);
+
 // Exit of the run under way (RecordUnits::exitRun).
 int activeExit(int status);
-// Marks the run under way as failed: its exit status is at least 1.
-void noteFailedRun();
 
 // The record layer's state for one run: the console unit, the connected
 // file units and the command-line arguments not yet taken as file names.
@@ -187,14 +190,12 @@ class RecordUnits {
   friend Unit& unitFor(int);
   friend ConsoleUnit& console();
   friend int activeExit(int);
-  friend void noteFailedRun();
 
   ConsoleUnit console_;
   std::vector<std::unique_ptr<Unit>> files_;
   std::vector<std::string> arguments_;
   std::size_t argumentsTaken_ = 0;
   bool exited_ = false;
-  bool failed_ = false;
   RecordUnits* previous_ = nullptr;
 };
 

@@ -85,8 +85,8 @@ void run(WatershedRun& run) {
     readStationHeading(run);
     writeStationHeading(run);
     // A file that ends inside the year rows stops the run here: no more
-    // report output and no closing banner.
-    if (readStationBody(run)) records::stopRun();
+    // report output and no closing banner, the stop line, and a failed run.
+    if (readStationBody(run)) records::stopRun(records::EXIT_FAILURE_STOP);
     writeStationTable(run);
     weightStation(run);
     records::writeUnit(CONSOLE_UNIT, PROGRESS_LINE, {text(run.stationName)});

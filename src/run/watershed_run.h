@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "records/extended.h"
 #include "records/items.h"
 
 namespace kajiyama {
@@ -89,12 +90,6 @@ struct WatershedRun {
   MonthGrid volumeRowSums;        // 10^6 m³
 };
 
-}  // namespace kajiyama
-
-#include "records/extended.h"
-
-namespace kajiyama {
-
 // Running sums along year `year` of `source`: month 1 is a copy, month m
 // the sum of month m - 1 and source month m, stored as single after each
 // addition. Month 12 is the year total.
@@ -102,6 +97,17 @@ inline void sumAlongYear(const MonthGrid& source, MonthGrid& sums, int year) {
   sums(1, year) = source(1, year);
   for (int month = 2; month <= MONTHS; ++month) {
     sums(month, year) = storeSingle(Extended{sums(month - 1, year)} +
+                                    Extended{source(month, year)});
+  }
+}
+
+// The same rule down month `month` of `source`, years 1 to `years`: year 1
+// is a copy, year y the sum of year y - 1 and source year y.
+inline void sumDownMonth(const MonthGrid& source, MonthGrid& sums, int month,
+                         int years) {
+  sums(month, 1) = source(month, 1);
+  for (int year = 2; year <= years; ++year) {
+    sums(month, year) = storeSingle(Extended{sums(month, year - 1)} +
                                     Extended{source(month, year)});
   }
 }

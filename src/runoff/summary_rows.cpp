@@ -27,22 +27,12 @@ void writeSummaryRows(WatershedRun& run) {
   constexpr float CUBIC_METRES_PER_MILLION = 1000000.0f;
   const int years = run.yearCount;
 
-  // Column sums, year by year in increasing order.
+  // Column sums, month by month, each year by year in increasing order;
+  // then the sums of the year totals, which stand in month 12.
   for (int month = 1; month <= MONTHS; ++month) {
-    run.dischargeColumnSums(month, 1) = run.runoffDischarge(month, 1);
-    for (int year = 2; year <= years; ++year) {
-      run.dischargeColumnSums(month, year) =
-          storeSingle(Extended{run.dischargeColumnSums(month, year - 1)} +
-                      Extended{run.runoffDischarge(month, year)});
-    }
+    sumDownMonth(run.runoffDischarge, run.dischargeColumnSums, month, years);
   }
-  // Sums of the year totals.
-  run.yearTotalSums(12, 1) = run.dischargeRowSums(12, 1);
-  for (int year = 2; year <= years; ++year) {
-    run.yearTotalSums(12, year) =
-        storeSingle(Extended{run.yearTotalSums(12, year - 1)} +
-                    Extended{run.dischargeRowSums(12, year)});
-  }
+  sumDownMonth(run.dischargeRowSums, run.yearTotalSums, 12, years);
   // Means, divided by the exact year count.
   const Extended yearCount = years;
   run.meanYearTotal =

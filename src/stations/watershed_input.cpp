@@ -4,6 +4,7 @@
 
 #include "records/run_end.h"
 #include "records/statement.h"
+#include "records/units.h"
 
 namespace kajiyama {
 
@@ -64,9 +65,8 @@ bool readStationBody(WatershedRun& run) {
         {text(run.yearLabels[year - 1]), reals(run.stationRain.row(year))},
         /*endBranch=*/true);
     if (result == records::ReadResult::kEndOfFile) {
-      // The block is cut short: a failed run, though it ends with the
-      // normal stop line.
-      records::noteInputError(
+      // The block is cut short: the run stops with its stop line, and fails.
+      records::reportInputError(
           run.inputUnit, records::recordsRead(run.inputUnit) + 1,
           "the file ends before year row " + std::to_string(year) + " of " +
               std::to_string(years));
