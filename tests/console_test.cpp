@@ -276,6 +276,30 @@ struct FaultCase {
   int status;
 };
 
+// The messages of failures that no input data file of this program can
+// provoke end to end: an I field of 5 bytes never exceeds 2147483647, and
+// the system's refusals need a process short of file descriptors or a
+// write-only input file under an unprivileged user.
+TEST(FailureStop, MessagesOfFailuresNoInputFileProvokes) {
+  const struct {
+    Failure failure;
+    Statement statement;
+    std::string_view text;
+  } CASES[] = {
+      {Failure::kIntegerOverflow, Statement::kRead,
+       "\r\nrun-time error F6100: READ(A.DAT)\r\n"
+       "- INTEGER overflow on input\r\n"},
+      {Failure::kTooManyOpenFiles, Statement::kOpen,
+       "\r\nrun-time error F6417: OPEN(A.DAT)\r\n- too many open files\r\n"},
+      {Failure::kCannotRead, Statement::kRead,
+       "\r\nrun-time error F6500: READ(A.DAT)\r\n"
+       "- file not open for reading or file locked\r\n"},
+  };
+  for (const auto& c : CASES) {
+    EXPECT_EQ(failureStopText(c.failure, c.statement, "A.DAT"), c.text);
+  }
+}
+
 TEST(FloatingPointFailure, FaultAtTheStoreStopsTheRun) {
   const Extended infinity = std::numeric_limits<Extended>::infinity();
   const FaultCase cases[] = {
