@@ -66,6 +66,24 @@ TEST(RunoffHeight, WorkedMonthsGiveTheirStoredHeights) {
       {100.0f, 0.0f, 0.5f, 0x1.d39b18p+5f, "    58.45"},
       {250.3f, 12.5f, 0.35f, 0x1.ba2aa4p+7f, "   221.08"},
       {173.5f, 3.5f, 0.18f, 0x1.37271cp+7f, "   155.58"},
+      // P² stored as single: 113.6f² = 12904.959653320314..., stored
+      // 12904.9599609375; K = 0.5 gives the term 79.50000286102295 and its
+      // stored square 6320.25. √(12904.9599609375 + 6320.25) =
+      // 138.65500337505856, less 69.30000305175781: 69.35500032330075,
+      // stored 69.355003356933594 (printed 69.36). With P² unrounded the
+      // root is 138.65500226576867 and the stored height 69.354995727539062
+      // (69.35).
+      {113.6f, 0.0f, 0.5f, 0x1.156b86p+6f, "    69.36"},
+      // The square of the coefficient term takes one factor unrounded.
+      // K = 3: 138.6·K = 415.800018310546875, plus 10.2 gives the unrounded
+      // 426.00001811981201171875, stored as the term 426.000030517578125.
+      // Their product 181476.02071952... is stored as 181476.015625 (the
+      // single spacing there is 1/64); √(56² + 181476.015625) =
+      // 429.66500395657080, less 415.800018310546875: 13.864985646023924,
+      // stored 13.864985466003418 (13.86). The square of the stored term,
+      // 181476.02600098..., would be stored as 181476.03125 and give
+      // 13.86500358581543 (13.87).
+      {56.0f, 0.0f, 3.0f, 0x1.bbadf6p+3f, "    13.86"},
   };
   for (const HeightCase& c : cases) {
     const float stored =
@@ -250,6 +268,78 @@ TEST(SummaryRows, TwoYearsGiveTotalMeanAndMonth) {
                         {"4.02", "7.26", "12.05", "15.55", "20.09", "23.33",
                          "28.12", "32.14", "34.99", "40.18", "42.77", "48.21"},
                         "308.71") +
+                DOUBLE_RULE);
+}
+
+// The 13th value of the TOTAL row is summed down the year totals, not
+// across the column sums. Year totals: 5.211 + 595.368 = 600.578979 and
+// 702.567 + 956.429 = 1658.99609; their sum 2259.57507 is stored as
+// 2259.5752 (2259.58). The column sums 707.778 and 1551.797 would add to
+// 2259.57495 (2259.57). The means halve the sums; each volume is
+// mean × days × 86400 ÷ 10^6 (353.889008 × 31 × 0.0864 = 947.856323).
+TEST(SummaryRows, TotalOfTheYearTotalsRunsDownTheYears) {
+  ReportFile report;
+  auto run = std::make_unique<WatershedRun>();
+  run->reportUnit = 6;
+  run->yearCount = 2;
+  run->runoffDischarge(1, 1) = 5.211f;
+  run->runoffDischarge(2, 1) = 595.368f;
+  run->runoffDischarge(1, 2) = 702.567f;
+  run->runoffDischarge(2, 2) = 956.429f;
+  sumAlongYear(run->runoffDischarge, run->dischargeRowSums, 1);
+  sumAlongYear(run->runoffDischarge, run->dischargeRowSums, 2);
+
+  writeSummaryRows(*run);
+
+  EXPECT_EQ(report.finish(),
+            dataRow("TOTAL",
+                    {"707.78", "1551.80", ".00", ".00", ".00", ".00", ".00",
+                     ".00", ".00", ".00", ".00", ".00"},
+                    "2259.58") +
+                SINGLE_RULE +
+                dataRow("MEAN ",
+                        {"353.89", "775.90", ".00", ".00", ".00", ".00", ".00",
+                         ".00", ".00", ".00", ".00", ".00"},
+                        "1129.79") +
+                SINGLE_RULE +
+                dataRow("MONTH",
+                        {"947.86", "1877.05", ".00", ".00", ".00", ".00", ".00",
+                         ".00", ".00", ".00", ".00", ".00"},
+                        "2824.91") +
+                DOUBLE_RULE);
+}
+
+// The MONTH volume comes from the stored mean. Three years, 43.722 m³/s in
+// the first January only: the mean 43.7220001 ÷ 3 is stored as 14.5740004
+// (14.57), and 14.5740004 × 31 × 86400 ÷ 10^6 = 39.0350037 (39.04). From the
+// unrounded mean 14.574000040690104 the volume would be 39.0349998 (39.03).
+TEST(SummaryRows, MonthVolumeComesFromTheStoredMean) {
+  ReportFile report;
+  auto run = std::make_unique<WatershedRun>();
+  run->reportUnit = 6;
+  run->yearCount = 3;
+  run->runoffDischarge(1, 1) = 43.722f;
+  for (int year = 1; year <= 3; ++year) {
+    sumAlongYear(run->runoffDischarge, run->dischargeRowSums, year);
+  }
+
+  writeSummaryRows(*run);
+
+  EXPECT_EQ(report.finish(),
+            dataRow("TOTAL",
+                    {"43.72", ".00", ".00", ".00", ".00", ".00", ".00", ".00",
+                     ".00", ".00", ".00", ".00"},
+                    "43.72") +
+                SINGLE_RULE +
+                dataRow("MEAN ",
+                        {"14.57", ".00", ".00", ".00", ".00", ".00", ".00",
+                         ".00", ".00", ".00", ".00", ".00"},
+                        "14.57") +
+                SINGLE_RULE +
+                dataRow("MONTH",
+                        {"39.04", ".00", ".00", ".00", ".00", ".00", ".00",
+                         ".00", ".00", ".00", ".00", ".00"},
+                        "39.04") +
                 DOUBLE_RULE);
 }
 
