@@ -11,14 +11,14 @@
 #include <string_view>
 #include <vector>
 
-#include "records/extended.h"
+#include "arithmetic/store_single.h"
 #include "records/run_end.h"
 #include "records/statement.h"
 #include "records/units.h"
-#include "run/watershed_run.h"
 #include "stations/station_tables.h"
 #include "support/expected_report.h"
 #include "support/in_process.h"
+#include "watershed/watershed_run.h"
 
 namespace kajiyama {
 namespace {

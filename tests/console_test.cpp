@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "records/extended.h"
+#include "arithmetic/store_single.h"
 #include "records/items.h"
 #include "records/layout.h"
 #include "records/run_end.h"

@@ -16,12 +16,12 @@
 #include "records/run_end.h"
 #include "records/statement.h"
 #include "records/units.h"
-#include "run/watershed_run.h"
 #include "runoff/discharge.h"
 #include "runoff/modified_rain.h"
 #include "stations/station_tables.h"
 #include "support/expected_report.h"
 #include "support/in_process.h"
+#include "watershed/watershed_run.h"
 
 namespace kajiyama {
 namespace {

@@ -7,14 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "records/extended.h"
+#include "arithmetic/store_single.h"
 #include "records/run_end.h"
-#include "run/watershed_run.h"
 #include "runoff/discharge.h"
 #include "runoff/runoff_height.h"
 #include "runoff/summary_rows.h"
 #include "support/expected_report.h"
 #include "support/in_process.h"
+#include "watershed/watershed_run.h"
 
 namespace kajiyama {
 namespace {
@@ -358,12 +358,7 @@ TEST(ComputeRunoff, OverflowAtAStoreStopsTheRun) {
     auto run = exampleRun(1);
     run->areaRain(3, 1) = c.rain;
     run->watershedArea = c.watershedArea;
-    int status = -1;
-    try {
-      computeRunoff(*run);
-    } catch (const records::RunEnded& end) {
-      status = end.status;
-    }
+    const int status = report.runUntilEnd([&] { computeRunoff(*run); });
     EXPECT_EQ(status, 132) << c.rain;
     EXPECT_EQ(report.streams().error,
               "\r\nrun-time error M6104: MATH\r\n"

@@ -83,7 +83,9 @@ double decimalToDouble(uint64_t significand, int64_t exponent) {
 constexpr double LARGEST_SINGLE = 3.4028234663852886e38;
 
 // The store of an F field's value: the double rounded to single precision.
-float storeSingle(double value) { return static_cast<float>(value); }
+// The caller has checked the magnitude against the largest single, so no
+// fault can arise here.
+float roundFieldToSingle(double value) { return static_cast<float>(value); }
 
 }  // namespace
 
@@ -203,7 +205,8 @@ RealField convertReal(std::string_view text, int decimals) {
 
   const double magnitude = decimalToDouble(significand, exponent);
   if (magnitude > LARGEST_SINGLE) return {0.0f, Failure::kRealOverflow};
-  return {storeSingle(negative ? -magnitude : magnitude), Failure::kNone};
+  return {roundFieldToSingle(negative ? -magnitude : magnitude),
+          Failure::kNone};
 }
 
 }  // namespace kajiyama::records

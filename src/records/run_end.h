@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "arithmetic/store_single.h"
 #include "records/failures.h"
 
 namespace kajiyama::records {
@@ -25,8 +26,6 @@ struct RunEnded {
 // The operation a failure stop names: ": OPEN(", ": WRITE(" or ": READ(".
 enum class Statement { kOpen, kWrite, kRead };
 
-enum class FloatingFault { kInvalid, kDivideByZero, kOverflow };
-
 // The normal stop: "Stop - Program terminated." on standard output, exit
 // status 0. A run cut short by its input data file stops the same way with
 // `status` 1, its reason already on standard error (reportInputError).
@@ -38,7 +37,7 @@ enum class FloatingFault { kInvalid, kDivideByZero, kOverflow };
 [[noreturn]] void failureStop(Failure failure, Statement statement,
                               std::string_view fileName);
 
-// A floating-point fault at a store:
+// A floating-point fault raised at a store (FloatingPointFault):
 //   CR LF "run-time error M6103: MATH" CR LF "- floating-point error: divide
 //   by 0" CR LF
 // on standard error, exit status 129, 131 or 132.

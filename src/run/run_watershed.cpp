@@ -5,13 +5,13 @@
 
 #include "records/run_end.h"
 #include "records/statement.h"
-#include "run/watershed_run.h"
 #include "runoff/discharge.h"
 #include "runoff/modified_rain.h"
 #include "runoff/runoff_height.h"
 #include "runoff/summary_rows.h"
 #include "stations/station_tables.h"
 #include "stations/watershed_input.h"
+#include "watershed/watershed_run.h"
 
 namespace kajiyama {
 
@@ -114,7 +114,11 @@ int runWatershed(records::ConsoleStreams& streams,
   records::RecordUnits units(streams, std::move(arguments));
   const auto state = std::make_unique<WatershedRun>();
   try {
-    run(*state);
+    try {
+      run(*state);
+    } catch (const FloatingPointFault& fault) {
+      records::floatingPointFailure(fault.kind);
+    }
   } catch (const records::RunEnded& end) {
     return end.status;
   }

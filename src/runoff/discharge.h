@@ -2,7 +2,7 @@
 // tables of the report.
 #pragma once
 
-#include "run/watershed_run.h"
+#include "watershed/watershed_run.h"
 
 namespace kajiyama {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "run/watershed_run.h"
+#include "watershed/watershed_run.h"
 
 namespace kajiyama {
 

@@ -1,7 +1,7 @@
 // The Kajiyama runoff height of every month.
 #pragma once
 
-#include "run/watershed_run.h"
+#include "watershed/watershed_run.h"
 
 namespace kajiyama {
 

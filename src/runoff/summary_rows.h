@@ -1,7 +1,7 @@
 // The TOTAL, MEAN and MONTH rows under the runoff-discharge table.
 #pragma once
 
-#include "run/watershed_run.h"
+#include "watershed/watershed_run.h"
 
 namespace kajiyama {
 

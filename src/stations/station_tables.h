@@ -2,7 +2,7 @@
 // station and the watershed's area rainfall with its table.
 #pragma once
 
-#include "run/watershed_run.h"
+#include "watershed/watershed_run.h"
 
 namespace kajiyama {
 

@@ -2,7 +2,7 @@
 // and the closing record, one record per read.
 #pragma once
 
-#include "run/watershed_run.h"
+#include "watershed/watershed_run.h"
 
 namespace kajiyama {
 

@@ -16,7 +16,11 @@ int runOnStreams(records::ConsoleStreams& streams,
   int status = -1;
   records::RecordUnits units(streams, std::move(arguments));
   try {
-    body();
+    try {
+      body();
+    } catch (const FloatingPointFault& fault) {
+      records::floatingPointFailure(fault.kind);
+    }
     records::endRun(records::EXIT_NORMAL);
   } catch (const records::RunEnded& end) {
     status = end.status;
@@ -52,6 +56,19 @@ std::string ReportFile::finish() {
     EXPECT_EQ(end.status, records::EXIT_NORMAL);
   }
   return dir_.read("R.OUT");
+}
+
+int ReportFile::runUntilEnd(const std::function<void()>& body) {
+  try {
+    try {
+      body();
+    } catch (const FloatingPointFault& fault) {
+      records::floatingPointFailure(fault.kind);
+    }
+  } catch (const records::RunEnded& end) {
+    return end.status;
+  }
+  return -1;
 }
 
 records::Text80 text80(std::string_view bytes) {

@@ -48,6 +48,9 @@ class ReportFile {
  public:
   ReportFile();
   std::string finish();
+  // Runs `body` on this run's record layer; when it ends the run (a failure
+  // stop or a floating-point fault), the exit status, else -1.
+  int runUntilEnd(const std::function<void()>& body);
   const records::CapturedStreams& streams() const { return streams_; }
 
  private:

@@ -1,11 +1,12 @@
-// The one state record of a run and the shared tables and limits.
+// The limits of a run, the days of each month, the month grid every stage
+// fills and reads, the year labels, and the running sums over a grid.
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <span>
 
-#include "records/extended.h"
+#include "arithmetic/extended.h"
+#include "arithmetic/store_single.h"
 #include "records/items.h"
 
 namespace kajiyama {
@@ -40,55 +41,6 @@ class MonthGrid {
 // An 80-byte year label: 5 bytes from a year row, 75 blanks.
 using YearLabel = records::Text80;
 using YearLabels = std::array<YearLabel, MAX_YEARS>;
-
-// The whole state of a run. Created with every number zero and every text
-// filled with zero bytes; each stage fills its own fields and reads those
-// of earlier stages.
-struct WatershedRun {
-  // The run and its files.
-  int32_t inputUnit = 0;   // the input data file's record unit, 5
-  int32_t reportUnit = 0;  // the report file's record unit, 6
-  records::Text80 inputFileName{};
-  records::Text80 reportFileName{};
-
-  // Read from the input data file.
-  records::Text80 watershedName{};
-  int32_t watershedNumber = 0;  // read and not used
-  float watershedArea = 0.0f;   // km²
-  records::Text80 stationHeading{};
-  int32_t stationNumber = 0;  // slot 1 to MAX_STATIONS
-  records::Text80 stationName{};
-  int32_t yearCount = 0;     // each station block's, then the closing record's
-  float stationArea = 0.0f;  // km²
-  YearLabels yearLabels{};
-  MonthGrid stationRain;  // mm
-  int32_t lastStationFlag = 0;
-  float watershedCoefficient = 0.0f;
-
-  // Station tables and area rainfall.
-  MonthGrid stationRowSums;
-  std::array<MonthGrid, MAX_STATIONS> weightedRain{};  // mm, by slot
-  MonthGrid areaRain;                                  // mm
-  MonthGrid areaRowSums;
-
-  // Modified rainfall.
-  MonthGrid modifiedRain;  // mm
-  MonthGrid modifiedRowSums;
-
-  // Runoff height and discharge.
-  MonthGrid runoffHeight;     // mm
-  MonthGrid runoffDischarge;  // m³/s
-  MonthGrid heightRowSums;
-  MonthGrid dischargeRowSums;
-
-  // Summary rows; only the row of the last year is filled.
-  MonthGrid dischargeColumnSums;  // m³/s
-  MonthGrid yearTotalSums;        // month 12 only, m³/s
-  MonthGrid meanDischarge;        // m³/s
-  float meanYearTotal = 0.0f;     // m³/s
-  MonthGrid meanMonthVolume;      // 10^6 m³
-  MonthGrid volumeRowSums;        // 10^6 m³
-};
 
 // Running sums along year `year` of `source`: month 1 is a copy, month m
 // the sum of month m - 1 and source month m, stored as single after each
