@@ -173,10 +173,9 @@ void makeItems(Reader& in, int count, Items& items) {
   }
 }
 
-void checkEnd(const records::RunEnded& end,
-              const records::CapturedStreams& streams) {
+void checkEnd(int status, const records::CapturedStreams& streams) {
   static constexpr std::string_view PREFIX = "\r\nrun-time error F";
-  if (end.status != records::EXIT_FAILURE_STOP ||
+  if (status != records::EXIT_FAILURE_STOP ||
       streams.error.compare(0, PREFIX.size(), PREFIX) != 0 ||
       streams.error.size() < 4 ||
       streams.error.compare(streams.error.size() - 2, 2, "\r\n") != 0) {
@@ -219,65 +218,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   {
     records::CapturedStreams streams;
     records::RecordUnits units(streams, {});
-    try {
-      records::openUnit(6, outPath, records::OpenStatus::kUnknown);
-      records::WriteStatement statement(6, layout);
+    const int status = records::runToEnd(units, [&] {
+      records::openUnit(units, 6, outPath, records::OpenStatus::kUnknown);
+      records::WriteStatement statement(units, 6, layout);
       for (const records::Item& item : items.list) statement.put(item);
       statement.finish();
-      if (units.exitRun(records::EXIT_NORMAL) != records::EXIT_NORMAL) {
-        std::abort();
-      }
-    } catch (const records::RunEnded& end) {
-      checkEnd(end, streams);
-    }
+    });
+    if (status != records::EXIT_NORMAL) checkEnd(status, streams);
   }
   {
     records::CapturedStreams streams;
     records::RecordUnits units(streams, {});
-    try {
-      records::openUnit(5, inPath, records::OpenStatus::kOld);
-      // readUnit takes its items as a list written out at the call.
-      const std::vector<records::Item>& l = items.list;
-      records::ReadResult result = records::ReadResult::kNormal;
-      switch (l.size()) {
-        case 0:
-          result = records::readUnit(5, layout, {}, endBranch);
-          break;
-        case 1:
-          result = records::readUnit(5, layout, {l[0]}, endBranch);
-          break;
-        case 2:
-          result = records::readUnit(5, layout, {l[0], l[1]}, endBranch);
-          break;
-        case 3:
-          result = records::readUnit(5, layout, {l[0], l[1], l[2]}, endBranch);
-          break;
-        case 4:
-          result =
-              records::readUnit(5, layout, {l[0], l[1], l[2], l[3]}, endBranch);
-          break;
-        case 5:
-          result = records::readUnit(5, layout, {l[0], l[1], l[2], l[3], l[4]},
-                                     endBranch);
-          break;
-        case 6:
-          result = records::readUnit(
-              5, layout, {l[0], l[1], l[2], l[3], l[4], l[5]}, endBranch);
-          break;
-        default:
-          result = records::readUnit(
-              5, layout, {l[0], l[1], l[2], l[3], l[4], l[5], l[6]}, endBranch);
-          break;
-      }
+    const int status = records::runToEnd(units, [&] {
+      records::openUnit(units, 5, inPath, records::OpenStatus::kOld);
+      const records::ReadResult result =
+          records::readUnit(units, 5, layout, items.list, endBranch);
       if (result == records::ReadResult::kEndOfFile && !endBranch) {
         std::abort();
       }
-      if (units.exitRun(records::EXIT_NORMAL) != records::EXIT_NORMAL) {
-        std::abort();
-      }
-    } catch (const records::RunEnded& end) {
-      checkEnd(end, streams);
-    }
+    });
+    if (status != records::EXIT_NORMAL) checkEnd(status, streams);
   }
   return 0;
 }

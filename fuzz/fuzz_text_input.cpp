@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,30 +99,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   int status = -1;
   {
     records::RecordUnits units(streams, {});
-    try {
-      records::openUnit(5, path, records::OpenStatus::kOld);
-      switch (itemCount) {
-        case 1:
-          result = records::readUnit(5, parse.layout, {items[0]}, endBranch);
-          break;
-        case 2:
-          result = records::readUnit(5, parse.layout, {items[0], items[1]},
-                                     endBranch);
-          break;
-        case 3:
-          result = records::readUnit(5, parse.layout,
-                                     {items[0], items[1], items[2]}, endBranch);
-          break;
-        default:
-          result = records::readUnit(5, parse.layout,
-                                     {items[0], items[1], items[2], items[3]},
-                                     endBranch);
-          break;
-      }
-      status = units.exitRun(records::EXIT_NORMAL);
-    } catch (const records::RunEnded& end) {
-      status = end.status;
-    }
+    status = records::runToEnd(units, [&] {
+      records::openUnit(units, 5, path, records::OpenStatus::kOld);
+      result = records::readUnit(
+          units, 5, parse.layout,
+          std::span(items.data(), static_cast<std::size_t>(itemCount)),
+          endBranch);
+    });
   }
 
   const std::vector<std::string_view> fileRecords = recordsOf(file);
@@ -129,9 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const bool endMet = recordsThere < itemCount;
   if (endMet && !endBranch) {
     if (status != records::EXIT_FAILURE_STOP ||
-        streams.error != records::failureStopText(records::Failure::kEndOfFile,
-                                                  records::Statement::kRead,
-                                                  path)) {
+        streams.error != records::failureText(records::recordFailure(
+                             records::Failure::kEndOfFile,
+                             records::Statement::kRead, path))) {
       std::abort();
     }
   } else {

@@ -79,14 +79,16 @@ bool ConsoleUnit::beginRecord() {
     return false;
   }
   if (length > LONGEST_CONSOLE_LINE) {
-    failureStop(Failure::kTerminalOverflow, Statement::kRead, name());
+    failureStop(Failure::kTerminalOverflow, Statement::kRead, *this);
   }
   if (!lineBytes_.empty() && lineBytes_.back() == CTRL_Z) {
     inputEnded_ = true;
     return false;
   }
-  pos_ = lineBytes_.data();
+  block_ = lineBytes_.data();
+  pos_ = block_;
   end_ = pos_ + lineBytes_.size();
+  markRecordStart();
   ++recordsBegun_;
   return true;
 }

@@ -2,25 +2,14 @@
 // record, then I or F conversion of the collected text.
 #pragma once
 
-#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "records/failures.h"
+#include "records/record_source.h"
 
 namespace kajiyama::records {
-
-// The bytes of the record being read, from the current column on.
-// peek() is the next byte (0..255), or RECORD_END at the record's end
-// (its LF, or the end of the file's last line); take() moves past the byte
-// that peek() returned and must not be called at the record's end.
-template <class Source>
-concept RecordSource = requires(Source& source) {
-  { source.peek() } -> std::same_as<int>;
-  source.take();
-};
-inline constexpr int RECORD_END = -1;
 
 // Numeric field collection: takes up to `width` bytes from `source` and
 // appends the field text to `text`.

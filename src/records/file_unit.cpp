@@ -12,6 +12,11 @@ namespace kajiyama::records {
 
 namespace {
 
+[[noreturn]] void writeFailure(Failure failure, const Unit& unit) {
+  failureStop(
+      recordFailure(failure, Statement::kWrite, unit.name(), unit.number()));
+}
+
 Failure writeFailureFor(int error) {
   switch (error) {
     case ENOSPC:
@@ -41,6 +46,7 @@ FileUnit::~FileUnit() {
 
 bool FileUnit::beginRecord() {
   if (pos_ == end_ && !refill()) return false;
+  markRecordStart();
   ++recordsBegun_;
   return true;
 }
@@ -50,6 +56,8 @@ bool FileUnit::refill() {
   for (;;) {
     const ssize_t got = ::read(fd_, readBlock_, sizeof readBlock_);
     if (got > 0) {
+      blockOffset_ = static_cast<long>(bytesFetched_);
+      block_ = readBlock_;
       pos_ = readBlock_;
       end_ = readBlock_ + got;
       bytesFetched_ += got;
@@ -60,21 +68,21 @@ bool FileUnit::refill() {
       return false;
     }
     if (errno != EINTR) {
-      failureStop(Failure::kCannotRead, Statement::kRead, name());
+      failureStop(Failure::kCannotRead, Statement::kRead, *this);
     }
   }
 }
 
 void FileUnit::startWriting() {
   if (access_ == FileAccess::kReadOnly) {
-    failureStop(Failure::kReadOnly, Statement::kWrite, name());
+    writeFailure(Failure::kReadOnly, *this);
   }
   // The file is cut at the point reached so far: its start, unless records
   // were read from it.
   if (regular_) {
     const off_t reached = bytesFetched_ - (end_ - pos_);
     if (::ftruncate(fd_, reached) != 0 || ::lseek(fd_, reached, SEEK_SET) < 0) {
-      failureStop(writeFailureFor(errno), Statement::kWrite, name());
+      writeFailure(writeFailureFor(errno), *this);
     }
   }
   writing_ = true;
@@ -96,7 +104,7 @@ void FileUnit::append(std::string_view bytes) {
     if (writeFill_ == sizeof writeBlock_) {
       const Failure failure = writeOut();
       if (failure != Failure::kNone) {
-        failureStop(failure, Statement::kWrite, name());
+        writeFailure(failure, *this);
       }
     }
   }

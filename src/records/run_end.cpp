@@ -1,6 +1,7 @@
 #include "records/run_end.h"
 
 #include <string>
+#include <utility>
 
 #include "records/units.h"
 
@@ -22,101 +23,140 @@ std::string_view statementWord(Statement statement) {
   return "";
 }
 
+// The first line of a failure's message, without its CR LF frame.
+std::string headLine(const RunFailure& failure) {
+  switch (failure.kind) {
+    case RunFailure::Kind::kRecord:
+      return "run-time error " + failure.code +
+             std::string(statementWord(failure.statement)) + failure.fileName +
+             ")";
+    case RunFailure::Kind::kFloatingPoint:
+      return "run-time error " + failure.code + ": MATH";
+    case RunFailure::Kind::kInput:
+      return "input error: READ(" + failure.fileName + ") line " +
+             std::to_string(failure.line);
+  }
+  return {};
+}
+
 // Standard output first, so the console shows everything written before
 // the message.
-void writeToStandardError(std::string_view bytes) {
-  console().flush();
-  console().streams().writeError(bytes);
+void writeToStandardError(RecordUnits& units, std::string_view bytes) {
+  units.console().flush();
+  units.console().streams().writeError(bytes);
 }
 
 }  // namespace
 
-std::string failureStopText(Failure failure, Statement statement,
-                            std::string_view fileName) {
+RunFailure recordFailure(Failure failure, Statement statement,
+                         std::string_view fileName, int unit, long line,
+                         int column) {
+  RunFailure result;
+  result.kind = RunFailure::Kind::kRecord;
+  result.code = "F" + std::to_string(static_cast<int>(failure));
+  result.failure = failure;
+  result.statement = statement;
+  result.fileName = fileName;
+  result.unit = unit;
+  result.line = line;
+  result.column = column;
+  result.message = failureMessage(failure);
+  return result;
+}
+
+RunFailure floatingPointFailure(FloatingFault fault) {
+  struct Shown {
+    const char* code;
+    const char* what;
+    int status;
+  };
+  Shown shown = {"M6101", "invalid", EXIT_INVALID_OPERATION};
+  if (fault == FloatingFault::kDivideByZero) {
+    shown = {"M6103", "divide by 0", EXIT_DIVIDE_BY_ZERO};
+  } else if (fault == FloatingFault::kOverflow) {
+    shown = {"M6104", "overflow", EXIT_OVERFLOW};
+  }
+  RunFailure result;
+  result.kind = RunFailure::Kind::kFloatingPoint;
+  result.code = shown.code;
+  result.message = std::string("floating-point error: ") + shown.what;
+  result.status = shown.status;
+  return result;
+}
+
+RunFailure inputFailure(std::string_view fileName, int unit, long line,
+                        std::string_view what) {
+  RunFailure result;
+  result.kind = RunFailure::Kind::kInput;
+  result.statement = Statement::kRead;
+  result.fileName = fileName;
+  result.unit = unit;
+  result.line = line;
+  result.message = what;
+  return result;
+}
+
+std::string failureText(const RunFailure& failure) {
   std::string text;
   text += CRLF;
-  text += "run-time error F";
-  text += std::to_string(static_cast<int>(failure));
-  text += statementWord(statement);
-  text += fileName;
-  text += ")";
+  text += headLine(failure);
   text += CRLF;
   text += "- ";
-  text += failureMessage(failure);
+  text += failure.message;
   text += CRLF;
   return text;
 }
 
-void endRun(int status) { throw RunEnded{activeExit(status)}; }
+void failureStop(Failure failure, Statement statement, const Unit& unit,
+                 int column) {
+  failureStop(recordFailure(failure, statement, unit.name(), unit.number(),
+                            unit.recordsBegun(), column));
+}
 
-void stopRun(int status) {
-  ConsoleUnit& con = console();
+void failureStop(RunFailure failure) {
+  const int status = failure.status;
+  throw RunEnd{status, std::move(failure)};
+}
+
+void stopRun(RecordUnits& units, int status) {
+  ConsoleUnit& con = units.console();
   // The line keeps its pending mark through the stop text, so Exit ends
   // with one more CR LF only when a line was pending before the stop.
   const bool wasPending = con.linePending();
   con.endPendingLine();
   con.writeRaw("Stop - Program terminated.\r\n");
   if (wasPending) con.markLinePending();
-  endRun(status);
+  throw RunEnd{status, std::nullopt};
 }
 
-void failureStop(Failure failure, Statement statement,
-                 std::string_view fileName) {
-  writeToStandardError(failureStopText(failure, statement, fileName));
-  endRun(EXIT_FAILURE_STOP);
+void inputError(RecordUnits& units, int unit, long line,
+                std::string_view what) {
+  failureStop(inputFailure(units.unit(unit).name(), unit, line, what));
 }
 
-void floatingPointFailure(FloatingFault fault) {
-  std::string text;
-  text += CRLF;
-  int status = EXIT_INVALID_OPERATION;
-  std::string_view code = "M6101";
-  std::string_view what = "invalid";
-  if (fault == FloatingFault::kDivideByZero) {
-    status = EXIT_DIVIDE_BY_ZERO;
-    code = "M6103";
-    what = "divide by 0";
-  } else if (fault == FloatingFault::kOverflow) {
-    status = EXIT_OVERFLOW;
-    code = "M6104";
-    what = "overflow";
+void reportInputError(RecordUnits& units, int unit, long line,
+                      std::string_view what) {
+  RunFailure failure = inputFailure(units.unit(unit).name(), unit, line, what);
+  writeToStandardError(units, failureText(failure));
+  units.noteFailure(std::move(failure));
+}
+
+int runToEnd(RecordUnits& units, const std::function<void()>& body) {
+  RunEnd end;
+  try {
+    try {
+      body();
+    } catch (const FloatingPointFault& fault) {
+      failureStop(floatingPointFailure(fault.kind));
+    }
+  } catch (RunEnd& raised) {
+    end = std::move(raised);
   }
-  text += "run-time error ";
-  text += code;
-  text += ": MATH";
-  text += CRLF;
-  text += "- floating-point error: ";
-  text += what;
-  text += CRLF;
-  writeToStandardError(text);
-  endRun(status);
-}
-
-namespace {
-
-std::string inputErrorText(int unit, long line, std::string_view what) {
-  std::string text;
-  text += CRLF;
-  text += "input error: READ(";
-  text += unitFor(unit).name();
-  text += ") line ";
-  text += std::to_string(line);
-  text += CRLF;
-  text += "- ";
-  text += what;
-  text += CRLF;
-  return text;
-}
-
-}  // namespace
-
-void inputError(int unit, long line, std::string_view what) {
-  writeToStandardError(inputErrorText(unit, line, what));
-  endRun(EXIT_FAILURE_STOP);
-}
-
-void reportInputError(int unit, long line, std::string_view what) {
-  writeToStandardError(inputErrorText(unit, line, what));
+  if (end.failure) {
+    writeToStandardError(units, failureText(*end.failure));
+    units.noteFailure(std::move(*end.failure));
+  }
+  return units.exit(end.status);
 }
 
 }  // namespace kajiyama::records

@@ -97,7 +97,7 @@ const Descriptor& descriptorFor(LayoutWalk& walk, Actions& actions,
   const auto& kind = KINDS[static_cast<int>(item.kind)];
   const Descriptor* d = walk.nextData(actions);
   if (d == nullptr || d->kind != kind.descriptor) {
-    failureStop(kind.mismatch, statement, unit.name());
+    failureStop(kind.mismatch, statement, unit);
   }
   return *d;
 }
@@ -123,14 +123,14 @@ void appendIntegerField(std::string& out, int32_t value, int width) {
 
 }  // namespace
 
-WriteStatement::WriteStatement(int unit, const Layout& layout)
-    : unit_(unit), walk_(layout) {}
+WriteStatement::WriteStatement(RecordUnits& units, int unit,
+                               const Layout& layout)
+    : unit_(units.unit(unit)), walk_(layout) {}
 
 void WriteStatement::put(const Item& item) {
   for (int element = 0; element < item.count; ++element) {
-    writeField(
-        descriptorFor(walk_, *this, item, Statement::kWrite, unitFor(unit_)),
-        item, element);
+    writeField(descriptorFor(walk_, *this, item, Statement::kWrite, unit_),
+               item, element);
   }
 }
 
@@ -153,7 +153,7 @@ void WriteStatement::flushBlanks() {
 
 void WriteStatement::endRecord(bool lineEnd) {
   pendingBlanks_ = 0;  // blanks that nothing followed are dropped
-  unitFor(unit_).writeRecord(record_, lineEnd);
+  unit_.writeRecord(record_, lineEnd);
   record_.clear();
 }
 
@@ -185,10 +185,10 @@ void WriteStatement::writeField(const Descriptor& d, const Item& item,
   }
 }
 
-void writeUnit(int unit, const Layout& layout,
-               std::initializer_list<Item> items) {
-  WriteStatement statement(unit, layout);
-  statement.put(items);
+void writeUnit(RecordUnits& units, int unit, const Layout& layout,
+               std::span<const Item> items) {
+  WriteStatement statement(units, unit, layout);
+  for (const Item& item : items) statement.put(item);
   statement.finish();
 }
 
@@ -202,7 +202,7 @@ class ReadActions {
   explicit ReadActions(Unit& unit) : unit_(unit) {}
 
   void literal(std::string_view) {
-    failureStop(Failure::kLiteralInRead, Statement::kRead, unit_.name());
+    failureStop(Failure::kLiteralInRead, Statement::kRead, unit_);
   }
   void skip(int bytes) {
     for (int i = 0; i < bytes && unit_.peek() != RECORD_END; ++i) unit_.take();
@@ -244,21 +244,23 @@ void readField(Unit& unit, const Descriptor& d, const Item& item, int element) {
       break;
     }
     case ItemKind::kInteger: {
+      const int column = unit.column() + 1;
       std::string text;
       collectNumericField(unit, d.width, text);
       const IntegerField field = convertInteger(text);
       if (field.failure != Failure::kNone) {
-        failureStop(field.failure, Statement::kRead, unit.name());
+        failureStop(field.failure, Statement::kRead, unit, column);
       }
       static_cast<int32_t*>(item.data)[element] = field.value;
       break;
     }
     case ItemKind::kReal: {
+      const int column = unit.column() + 1;
       std::string text;
       collectNumericField(unit, d.width, text);
       const RealField field = convertReal(text, d.decimals);
       if (field.failure != Failure::kNone) {
-        failureStop(field.failure, Statement::kRead, unit.name());
+        failureStop(field.failure, Statement::kRead, unit, column);
       }
       static_cast<float*>(item.data)[element] = field.value;
       break;
@@ -268,9 +270,9 @@ void readField(Unit& unit, const Descriptor& d, const Item& item, int element) {
 
 }  // namespace
 
-ReadResult readUnit(int unit, const Layout& layout,
-                    std::initializer_list<Item> items, bool endBranch) {
-  Unit& source = unitFor(unit);
+ReadResult readUnit(RecordUnits& units, int unit, const Layout& layout,
+                    std::span<const Item> items, bool endBranch) {
+  Unit& source = units.unit(unit);
   try {
     if (!source.beginRecord()) throw EndOfFileMet{};
     ReadActions actions(source);
@@ -287,7 +289,10 @@ ReadResult readUnit(int unit, const Layout& layout,
     return ReadResult::kNormal;
   } catch (const EndOfFileMet&) {
     if (endBranch) return ReadResult::kEndOfFile;
-    failureStop(Failure::kEndOfFile, Statement::kRead, source.name());
+    // The record that was due: the line after the last one begun.
+    failureStop(recordFailure(Failure::kEndOfFile, Statement::kRead,
+                              source.name(), source.number(),
+                              source.recordsBegun() + 1));
   }
 }
 

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string>
 
 #include "records/items.h"
 #include "records/layout.h"
+#include "records/units.h"
 
 namespace kajiyama::records {
 
@@ -55,7 +57,7 @@ class LayoutWalk {
 // are the same as if the whole list had been given at once.
 class WriteStatement {
  public:
-  WriteStatement(int unit, const Layout& layout);
+  WriteStatement(RecordUnits& units, int unit, const Layout& layout);
   WriteStatement(const WriteStatement&) = delete;
   WriteStatement& operator=(const WriteStatement&) = delete;
 
@@ -79,7 +81,7 @@ class WriteStatement {
   void writeField(const Descriptor& descriptor, const Item& item, int element);
   void flushBlanks();
 
-  int unit_;
+  Unit& unit_;
   LayoutWalk walk_;
   std::string record_;
   int pendingBlanks_ = 0;
@@ -87,8 +89,12 @@ class WriteStatement {
 };
 
 // Writes the items through the layout on `unit` as one statement.
-void writeUnit(int unit, const Layout& layout,
-               std::initializer_list<Item> items = {});
+void writeUnit(RecordUnits& units, int unit, const Layout& layout,
+               std::span<const Item> items);
+inline void writeUnit(RecordUnits& units, int unit, const Layout& layout,
+                      std::initializer_list<Item> items = {}) {
+  writeUnit(units, unit, layout, std::span(items.begin(), items.size()));
+}
 
 enum class ReadResult { kNormal, kEndOfFile };
 
@@ -96,7 +102,13 @@ enum class ReadResult { kNormal, kEndOfFile };
 // `endBranch` the end of the file is the caller's: the answer is kEndOfFile,
 // the items read so far keep their new values and the rest their old ones.
 // Without it the end of the file is the failure stop F6501.
-ReadResult readUnit(int unit, const Layout& layout,
-                    std::initializer_list<Item> items, bool endBranch = false);
+ReadResult readUnit(RecordUnits& units, int unit, const Layout& layout,
+                    std::span<const Item> items, bool endBranch = false);
+inline ReadResult readUnit(RecordUnits& units, int unit, const Layout& layout,
+                           std::initializer_list<Item> items,
+                           bool endBranch = false) {
+  return readUnit(units, unit, layout, std::span(items.begin(), items.size()),
+                  endBranch);
+}
 
 }  // namespace kajiyama::records

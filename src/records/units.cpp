@@ -17,13 +17,6 @@ namespace kajiyama::records {
 
 namespace {
 
-RecordUnits* activeUnits = nullptr;
-
-RecordUnits& active() {
-  if (activeUnits == nullptr) std::abort();  // no run under way
-  return *activeUnits;
-}
-
 std::string trimBlanks(std::string_view name) {
   const std::size_t first = name.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
@@ -64,22 +57,21 @@ void Unit::skipRecord() {
 
 RecordUnits::RecordUnits(ConsoleStreams& streams,
                          std::vector<std::string> arguments)
-    : console_(streams), arguments_(std::move(arguments)) {
-  previous_ = activeUnits;
-  activeUnits = this;
-}
+    : console_(streams), arguments_(std::move(arguments)) {}
 
-RecordUnits::~RecordUnits() { activeUnits = previous_; }
+RecordUnits::~RecordUnits() = default;
 
-int RecordUnits::exitRun(int status) {
+int RecordUnits::exit(int status) {
   if (exited_) return status;
   exited_ = true;
   for (const std::unique_ptr<Unit>& file : files_) {
     const Failure failure = file->close();
     if (failure != Failure::kNone) {
+      RunFailure written = recordFailure(failure, Statement::kWrite,
+                                         file->name(), file->number());
       console_.flush();
-      console_.streams().writeError(
-          failureStopText(failure, Statement::kWrite, file->name()));
+      console_.streams().writeError(failureText(written));
+      noteFailure(std::move(written));
       status = EXIT_FAILURE_STOP;
     }
   }
@@ -87,52 +79,88 @@ int RecordUnits::exitRun(int status) {
   return status;
 }
 
-int activeExit(int status) { return active().exitRun(status); }
+void RecordUnits::noteFailure(RunFailure failure) {
+  if (!failure_) failure_ = std::move(failure);
+}
 
-ConsoleUnit& console() { return active().console_; }
-
-long recordsRead(int unit) { return unitFor(unit).recordsBegun(); }
-
-Unit& unitFor(int number) {
-  RecordUnits& units = active();
-  if (number == CONSOLE_UNIT) return units.console_;
-  for (const std::unique_ptr<Unit>& file : units.files_) {
+Unit& RecordUnits::unit(int number) {
+  if (number == CONSOLE_UNIT) return console_;
+  for (const std::unique_ptr<Unit>& file : files_) {
     if (file->number() == number) return *file;
   }
   std::abort();  // the program never uses a unit it did not open
 }
 
-void openUnit(int unit, std::string_view nameItem, OpenStatus status) {
-  RecordUnits& units = active();
-  std::string name = trimBlanks(nameItem);
+namespace {
 
-  // The file-name fallback: the next command-line argument not yet taken,
-  // else the console.
-  if (name.empty() && units.argumentsTaken_ < units.arguments_.size()) {
-    const std::string& argument = units.arguments_[units.argumentsTaken_++];
+[[noreturn]] void openFailure(Failure failure, const std::string& name,
+                              int unit) {
+  failureStop(recordFailure(failure, Statement::kOpen, name, unit));
+}
+
+// The name a blank answer falls back on: the next command-line argument not
+// yet taken, else names typed at the console until one is not blank.
+std::string fallbackName(ConsoleUnit& con,
+                         const std::vector<std::string>& arguments,
+                         std::size_t& argumentsTaken, int unit) {
+  std::string name;
+  if (argumentsTaken < arguments.size()) {
+    const std::string& argument = arguments[argumentsTaken++];
     name = trimBlanks(std::string_view(argument).substr(
         0, std::min(argument.size(), LONGEST_ARGUMENT_NAME)));
   }
-  if (name.empty()) {
-    ConsoleUnit& con = units.console_;
-    con.endPendingLine();
-    while (name.empty()) {
-      con.writeRaw("File name missing or blank - please enter file name\r\n");
-      con.writeRaw("UNIT " + std::to_string(unit) + "? ");
-      std::string line;
-      if (!con.readRawLine(line, LONGEST_TYPED_NAME)) {
-        failureStop(Failure::kEndOfFile, Statement::kRead, con.name());
-      }
-      name = trimBlanks(line);
+  if (!name.empty()) return name;
+  con.endPendingLine();
+  while (name.empty()) {
+    con.writeRaw("File name missing or blank - please enter file name\r\n");
+    con.writeRaw("UNIT " + std::to_string(unit) + "? ");
+    std::string line;
+    if (!con.readRawLine(line, LONGEST_TYPED_NAME)) {
+      failureStop(Failure::kEndOfFile, Statement::kRead, con);
     }
+    name = trimBlanks(line);
+  }
+  return name;
+}
+
+// Opens an existing file for reading and writing; if the system refuses,
+// for reading only; then for writing only. The first refusal decides the
+// failure when all three fail.
+int openExisting(const std::string& name, int unit, FileAccess& access) {
+  constexpr struct {
+    int flags;
+    FileAccess access;
+  } ATTEMPTS[] = {{O_RDWR, FileAccess::kReadWrite},
+                  {O_RDONLY, FileAccess::kReadOnly},
+                  {O_WRONLY, FileAccess::kWriteOnly}};
+  int firstError = 0;
+  for (const auto& attempt : ATTEMPTS) {
+    const int fd = ::open(name.c_str(), attempt.flags | O_CLOEXEC);
+    if (fd >= 0) {
+      access = attempt.access;
+      return fd;
+    }
+    if (firstError == 0) firstError = errno;
+  }
+  openFailure(openFailureFor(firstError), name, unit);
+}
+
+}  // namespace
+
+void openUnit(RecordUnits& units, int unit, std::string_view nameItem,
+              OpenStatus status) {
+  std::string name = trimBlanks(nameItem);
+  if (name.empty()) {
+    name = fallbackName(units.console_, units.arguments_, units.argumentsTaken_,
+                        unit);
   }
 
   if (units.files_.size() >= MAX_FILE_UNITS) {
-    failureStop(Failure::kTooManyUnits, Statement::kOpen, name);
+    openFailure(Failure::kTooManyUnits, name, unit);
   }
   // No file can have a name with a NUL byte in it.
   if (name.find('\0') != std::string::npos) {
-    failureStop(Failure::kFileNotFound, Statement::kOpen, name);
+    openFailure(Failure::kFileNotFound, name, unit);
   }
 
   struct stat existing {};
@@ -142,7 +170,7 @@ void openUnit(int unit, std::string_view nameItem, OpenStatus status) {
       const auto& connected = static_cast<const FileUnit&>(*file);
       if (connected.device() == existing.st_dev &&
           connected.inode() == existing.st_ino) {
-        failureStop(Failure::kAlreadyConnected, Statement::kOpen, name);
+        openFailure(Failure::kAlreadyConnected, name, unit);
       }
     }
   }
@@ -151,31 +179,15 @@ void openUnit(int unit, std::string_view nameItem, OpenStatus status) {
   FileAccess access = FileAccess::kReadWrite;
   if (status == OpenStatus::kUnknown && !exists) {
     fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) failureStop(openFailureFor(errno), Statement::kOpen, name);
+    if (fd < 0) openFailure(openFailureFor(errno), name, unit);
   } else {
-    // Read and write; if the system refuses, read only; then write only.
-    constexpr struct {
-      int flags;
-      FileAccess access;
-    } ATTEMPTS[] = {{O_RDWR, FileAccess::kReadWrite},
-                    {O_RDONLY, FileAccess::kReadOnly},
-                    {O_WRONLY, FileAccess::kWriteOnly}};
-    int firstError = 0;
-    for (const auto& attempt : ATTEMPTS) {
-      fd = ::open(name.c_str(), attempt.flags | O_CLOEXEC);
-      if (fd >= 0) {
-        access = attempt.access;
-        break;
-      }
-      if (firstError == 0) firstError = errno;
-    }
-    if (fd < 0) failureStop(openFailureFor(firstError), Statement::kOpen, name);
+    fd = openExisting(name, unit, access);
   }
 
   struct stat opened {};
   if (::fstat(fd, &opened) == 0 && S_ISDIR(opened.st_mode)) {
     ::close(fd);
-    failureStop(Failure::kAccessDenied, Statement::kOpen, name);
+    openFailure(Failure::kAccessDenied, name, unit);
   }
   units.files_.push_back(
       std::make_unique<FileUnit>(unit, std::move(name), fd, access));

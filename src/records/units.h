@@ -4,11 +4,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "records/field_input.h"
+#include "records/failures.h"
+#include "records/record_source.h"
+#include "records/run_end.h"
 
 namespace kajiyama::records {
 
@@ -66,8 +69,13 @@ class Unit {
   int number() const { return number_; }
   // The name as opened; "CON" for the console unit.
   const std::string& name() const { return name_; }
-  // How many records reads on this unit have begun.
+  // How many records reads on this unit have begun: the line number of the
+  // record being read.
   long recordsBegun() const { return recordsBegun_; }
+  // 0-based column of the next byte of the record being read.
+  int column() const {
+    return static_cast<int>(blockOffset_ + (pos_ - block_) - recordStart_);
+  }
 
   // Begins the next record to read; false at the end of the file (no byte
   // left when a new record is needed).
@@ -94,8 +102,14 @@ class Unit {
   // Fetches more bytes of the current record; false when there are none.
   virtual bool refill() = 0;
 
+  // Marks the next byte as the start of a record, column 0.
+  void markRecordStart() { recordStart_ = blockOffset_ + (pos_ - block_); }
+
+  const char* block_ = nullptr;  // the bytes read ahead: block_ to end_
   const char* pos_ = nullptr;
   const char* end_ = nullptr;
+  long blockOffset_ = 0;  // offset of block_ from the first byte read
+  long recordStart_ = 0;  // offset of the record being read
   long recordsBegun_ = 0;
 
  private:
@@ -153,26 +167,10 @@ class ConsoleUnit final : public Unit {
 
 enum class OpenStatus { kOld, kUnknown };
 
-// Connects `unit` to the file whose name is the text item `name` with its
-// leading and trailing blanks removed. A blank name takes the next unused
-// command-line argument, or asks at the console. Every failure is a failure
-// stop.
-void openUnit(int unit, std::string_view name, OpenStatus status);
-
-// The units of the run under way.
-Unit& unitFor(int number);
-ConsoleUnit& console();
-
-// How many records reads on `unit` have begun so far: the line number of
-// the record just read.
-long recordsRead(int unit);
-
-// Exit of the run under way (RecordUnits::exitRun).
-int activeExit(int status);
-
 // The record layer's state for one run: the console unit, the connected
 // file units and the command-line arguments not yet taken as file names.
-// Exactly one is active while a run is under way.
+// Every statement and open of a run goes through its own RecordUnits; two
+// runs share nothing.
 class RecordUnits {
  public:
   RecordUnits(ConsoleStreams& streams, std::vector<std::string> arguments);
@@ -180,23 +178,43 @@ class RecordUnits {
   RecordUnits(const RecordUnits&) = delete;
   RecordUnits& operator=(const RecordUnits&) = delete;
 
+  ConsoleUnit& console() { return console_; }
+  // The unit `number`: CONSOLE_UNIT or a connected file unit.
+  Unit& unit(int number);
+
   // Exit: every file unit written out and closed, then the console unit.
   // A failure while writing out a file is reported like any failure stop and
-  // turns the status into 1. Returns the exit status.
-  int exitRun(int status);
+  // turns the status into 1. Returns the exit status. Called once, by
+  // runToEnd.
+  int exit(int status);
+
+  // The failure that ended the run, or that a run stopping normally
+  // reported first.
+  const std::optional<RunFailure>& failure() const { return failure_; }
+  void noteFailure(RunFailure failure);
 
  private:
-  friend void openUnit(int, std::string_view, OpenStatus);
-  friend Unit& unitFor(int);
-  friend ConsoleUnit& console();
-  friend int activeExit(int);
+  friend void openUnit(RecordUnits&, int, std::string_view, OpenStatus);
 
   ConsoleUnit console_;
   std::vector<std::unique_ptr<Unit>> files_;
   std::vector<std::string> arguments_;
   std::size_t argumentsTaken_ = 0;
   bool exited_ = false;
-  RecordUnits* previous_ = nullptr;
+  std::optional<RunFailure> failure_;
 };
+
+// Connects `unit` to the file whose name is the text item `name` with its
+// leading and trailing blanks removed. A blank name takes the next unused
+// command-line argument, or asks at the console. Every failure is a failure
+// stop.
+void openUnit(RecordUnits& units, int unit, std::string_view name,
+              OpenStatus status);
+
+// How many records reads on `unit` have begun so far: the line number of
+// the record just read.
+inline long recordsRead(RecordUnits& units, int unit) {
+  return units.unit(unit).recordsBegun();
+}
 
 }  // namespace kajiyama::records

@@ -5,12 +5,7 @@
 
 #include "records/run_end.h"
 #include "records/statement.h"
-#include "runoff/discharge.h"
-#include "runoff/modified_rain.h"
-#include "runoff/runoff_height.h"
-#include "runoff/summary_rows.h"
-#include "stations/station_tables.h"
-#include "stations/watershed_input.h"
+#include "run/stages.h"
 #include "watershed/watershed_run.h"
 
 namespace kajiyama {
@@ -20,9 +15,6 @@ namespace {
 using records::CONSOLE_UNIT;
 using records::layout;
 using records::text;
-
-constexpr int INPUT_UNIT = 5;
-constexpr int REPORT_UNIT = 6;
 
 // Each text is 47 bytes, shown after 9 blanks (the 10th blank of 10X is the
 // control byte of its record).
@@ -39,14 +31,6 @@ constexpr records::Layout START_BANNER = layout(
     "10X,\"*   TAVIR ENG. WATER RESOURCES DEPT.  N.V.T   *\",/,"
     "10X,\"*=============================================*\",/,/)");
 
-constexpr records::Layout CLOSING_BANNER = layout(
-    "(/,/,"
-    "10X,\"***********************************************\",/,"
-    "10X,\"********  PROGRAM RUNNING TERMINATE  **********\",/,"
-    "10X,\"********  GOOD BYE AND GOOD LOCK !   **********\",/,"
-    "10X,\"********        ORVANDELIKSTAM       **********\",/,"
-    "10X,\"***********************************************\",/,/)");
-
 // " * ==========>  입력자료 ? (??.DAT)           ", 46 bytes; 입력자료 is
 // C0 D4 B7 C2 C0 DA B7 E1.
 constexpr std::string_view INPUT_PROMPT =
@@ -59,52 +43,24 @@ static_assert(INPUT_PROMPT.size() == 46 && REPORT_PROMPT.size() == 45);
 
 constexpr records::Layout PROMPT = layout("(A,\\)");
 constexpr records::Layout ANSWER = layout("(A)");
-constexpr records::Layout PROGRESS_LINE =
-    layout("(10X,\"=================> \",A40)");
-
 std::string_view textOf(const records::Text80& bytes) {
   return {bytes.data(), bytes.size()};
 }
 
-void run(WatershedRun& run) {
-  run.inputUnit = INPUT_UNIT;
-  run.reportUnit = REPORT_UNIT;
-  records::writeUnit(CONSOLE_UNIT, START_BANNER);
+// The start banner, the two prompts and the opening of the files their
+// answers name.
+void converse(WatershedRun& run) {
+  records::RecordUnits& units = *run.units;
+  records::writeUnit(units, CONSOLE_UNIT, START_BANNER);
 
-  records::writeUnit(CONSOLE_UNIT, PROMPT, {text(INPUT_PROMPT)});
-  records::readUnit(CONSOLE_UNIT, ANSWER, {text(run.inputFileName)});
-  records::openUnit(run.inputUnit, textOf(run.inputFileName),
+  records::writeUnit(units, CONSOLE_UNIT, PROMPT, {text(INPUT_PROMPT)});
+  records::readUnit(units, CONSOLE_UNIT, ANSWER, {text(run.inputFileName)});
+  records::openUnit(units, run.inputUnit, textOf(run.inputFileName),
                     records::OpenStatus::kOld);
-  records::writeUnit(CONSOLE_UNIT, PROMPT, {text(REPORT_PROMPT)});
-  records::readUnit(CONSOLE_UNIT, ANSWER, {text(run.reportFileName)});
-  records::openUnit(run.reportUnit, textOf(run.reportFileName),
+  records::writeUnit(units, CONSOLE_UNIT, PROMPT, {text(REPORT_PROMPT)});
+  records::readUnit(units, CONSOLE_UNIT, ANSWER, {text(run.reportFileName)});
+  records::openUnit(units, run.reportUnit, textOf(run.reportFileName),
                     records::OpenStatus::kUnknown);
-
-  readWatershedRecords(run);
-  for (;;) {
-    readStationHeading(run);
-    writeStationHeading(run);
-    // A file that ends inside the year rows stops the run here: no more
-    // report output and no closing banner, the stop line, and a failed run.
-    if (readStationBody(run)) records::stopRun(records::EXIT_FAILURE_STOP);
-    writeStationTable(run);
-    weightStation(run);
-    records::writeUnit(CONSOLE_UNIT, PROGRESS_LINE, {text(run.stationName)});
-    if (run.lastStationFlag != 0) break;
-  }
-  sumAreaRain(run);
-  writeAreaRainTable(run);
-  readClosingRecord(run);
-
-  writeModifiedRainHeading(run);
-  computeModifiedRain(run.reportUnit, run.yearLabels, run.modifiedRowSums,
-                      run.areaRain, run.modifiedRain, run.yearCount);
-  computeRunoff(run);
-  writeDischargeTables(run);
-  writeSummaryRows(run);
-
-  records::writeUnit(CONSOLE_UNIT, CLOSING_BANNER);
-  records::stopRun();
 }
 
 }  // namespace
@@ -112,17 +68,14 @@ void run(WatershedRun& run) {
 int runWatershed(records::ConsoleStreams& streams,
                  std::vector<std::string> arguments) {
   records::RecordUnits units(streams, std::move(arguments));
-  const auto state = std::make_unique<WatershedRun>();
-  try {
-    try {
-      run(*state);
-    } catch (const FloatingPointFault& fault) {
-      records::floatingPointFailure(fault.kind);
-    }
-  } catch (const records::RunEnded& end) {
-    return end.status;
-  }
-  return records::EXIT_NORMAL;  // not reached: the run ends in stopRun
+  const auto run = std::make_unique<WatershedRun>();
+  run->units = &units;
+  run->inputUnit = INPUT_UNIT;
+  run->reportUnit = REPORT_UNIT;
+  return records::runToEnd(units, [&run] {
+    converse(*run);
+    runStages(*run);
+  });
 }
 
 }  // namespace kajiyama

@@ -56,19 +56,20 @@ void writeTable(WatershedRun& run, const records::Layout& heading,
   for (int year = 1; year <= years; ++year) {
     sumAlongYear(values, rowSums, year);
   }
-  records::writeUnit(run.reportUnit, heading);
+  records::writeUnit(*run.units, run.reportUnit, heading);
   records::writeUnit(
-      run.reportUnit, lines,
+      *run.units, run.reportUnit, lines,
       {records::text(run.watershedName), records::real(run.watershedArea)});
-  records::writeUnit(run.reportUnit, frame::COLUMN_HEADER);
-  records::WriteStatement rows(run.reportUnit, frame::DATA_ROW_LAYOUT);
+  records::writeUnit(*run.units, run.reportUnit, frame::COLUMN_HEADER);
+  records::WriteStatement rows(*run.units, run.reportUnit,
+                               frame::DATA_ROW_LAYOUT);
   for (int year = 1; year <= years; ++year) {
     rows.put({records::text(run.yearLabels[year - 1]),
               records::reals(values.row(year)),
               records::real(rowSums(12, year))});
   }
   rows.finish();
-  records::writeUnit(run.reportUnit, frame::DOUBLE_RULE_LAYOUT);
+  records::writeUnit(*run.units, run.reportUnit, frame::DOUBLE_RULE_LAYOUT);
 }
 
 }  // namespace

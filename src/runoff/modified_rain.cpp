@@ -131,12 +131,13 @@ bool modifiedRainOf(int month, float areaRain, float* modified) {
 
 void writeModifiedRainHeading(const WatershedRun& run) {
   records::writeUnit(
-      run.reportUnit, HEADING,
+      *run.units, run.reportUnit, HEADING,
       {records::text(run.watershedName), records::real(run.watershedArea)});
-  records::writeUnit(run.reportUnit, frame::COLUMN_HEADER);
+  records::writeUnit(*run.units, run.reportUnit, frame::COLUMN_HEADER);
 }
 
-void computeModifiedRain(int32_t reportUnit, const YearLabels& yearLabels,
+void computeModifiedRain(records::RecordUnits& units, int32_t reportUnit,
+                         const YearLabels& yearLabels,
                          MonthGrid& modifiedRowSums, const MonthGrid& areaRain,
                          MonthGrid& modifiedRain, int32_t yearCount) {
   const int years = yearCount;
@@ -147,12 +148,12 @@ void computeModifiedRain(int32_t reportUnit, const YearLabels& yearLabels,
   }
   for (int year = 1; year <= years; ++year) {
     sumAlongYear(modifiedRain, modifiedRowSums, year);
-    records::writeUnit(reportUnit, frame::DATA_ROW_LAYOUT,
+    records::writeUnit(units, reportUnit, frame::DATA_ROW_LAYOUT,
                        {records::text(yearLabels[year - 1]),
                         records::reals(modifiedRain.row(year)),
                         records::real(modifiedRowSums(12, year))});
   }
-  records::writeUnit(reportUnit, frame::DOUBLE_RULE_LAYOUT);
+  records::writeUnit(units, reportUnit, frame::DOUBLE_RULE_LAYOUT);
 }
 
 }  // namespace kajiyama

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "records/units.h"
 #include "watershed/watershed_run.h"
 
 namespace kajiyama {
@@ -15,7 +16,8 @@ void writeModifiedRainHeading(const WatershedRun& run);
 // E for every month of years 1 to yearCount by the rule (cells the rule
 // leaves unassigned keep their value), then the running row sums, one data
 // row per year and the double rule, written to `reportUnit`.
-void computeModifiedRain(int32_t reportUnit, const YearLabels& yearLabels,
+void computeModifiedRain(records::RecordUnits& units, int32_t reportUnit,
+                         const YearLabels& yearLabels,
                          MonthGrid& modifiedRowSums, const MonthGrid& areaRain,
                          MonthGrid& modifiedRain, int32_t yearCount);
 

@@ -51,16 +51,16 @@ void writeSummaryRows(WatershedRun& run) {
   }
   sumAlongYear(run.meanMonthVolume, run.volumeRowSums, years);
 
-  records::writeUnit(run.reportUnit, TOTAL_ROW,
+  records::writeUnit(*run.units, run.reportUnit, TOTAL_ROW,
                      {records::reals(run.dischargeColumnSums.row(years)),
                       records::real(run.yearTotalSums(12, years))});
-  records::writeUnit(run.reportUnit, MEAN_ROW,
+  records::writeUnit(*run.units, run.reportUnit, MEAN_ROW,
                      {records::reals(run.meanDischarge.row(years)),
                       records::real(run.meanYearTotal)});
-  records::writeUnit(run.reportUnit, MONTH_ROW,
+  records::writeUnit(*run.units, run.reportUnit, MONTH_ROW,
                      {records::reals(run.meanMonthVolume.row(years)),
                       records::real(run.volumeRowSums(12, years))});
-  records::writeUnit(run.reportUnit, frame::DOUBLE_RULE_LAYOUT);
+  records::writeUnit(*run.units, run.reportUnit, frame::DOUBLE_RULE_LAYOUT);
 }
 
 }  // namespace kajiyama

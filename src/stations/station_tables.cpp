@@ -41,71 +41,38 @@ constexpr records::Layout AREA_RAIN_LINES = layout(AREA_RAIN_LINES_TEXT.view());
 }  // namespace
 
 void writeStationHeading(WatershedRun& run) {
-  records::writeUnit(run.reportUnit, STATION_HEADING,
+  records::writeUnit(*run.units, run.reportUnit, STATION_HEADING,
                      {text(run.stationHeading)});
 }
 
 void writeStationTable(WatershedRun& run) {
-  records::writeUnit(run.reportUnit, INPUT_DATA,
+  records::writeUnit(*run.units, run.reportUnit, INPUT_DATA,
                      {text(run.stationName), real(run.stationArea)});
-  records::writeUnit(run.reportUnit, frame::COLUMN_HEADER);
+  records::writeUnit(*run.units, run.reportUnit, frame::COLUMN_HEADER);
   const int years = run.yearCount;
   for (int year = 1; year <= years; ++year) {
     sumAlongYear(run.stationRain, run.stationRowSums, year);
     records::writeUnit(
-        run.reportUnit, frame::DATA_ROW_LAYOUT,
+        *run.units, run.reportUnit, frame::DATA_ROW_LAYOUT,
         {text(run.yearLabels[year - 1]), reals(run.stationRain.row(year)),
          real(run.stationRowSums(12, year))});
   }
-  records::writeUnit(run.reportUnit, frame::DOUBLE_RULE_LAYOUT);
-}
-
-void weightStation(WatershedRun& run) {
-  MonthGrid& slot = run.weightedRain[run.stationNumber - 1];
-  const int years = run.yearCount;
-  for (int year = 1; year <= years; ++year) {
-    for (int month = 1; month <= MONTHS; ++month) {
-      // The product first, then the quotient; one rounding, at the store.
-      const Extended product =
-          Extended{run.stationRain(month, year)} * Extended{run.stationArea};
-      slot(month, year) = storeSingle(product / Extended{run.watershedArea});
-    }
-  }
-}
-
-void sumAreaRain(WatershedRun& run) {
-  const int years = run.yearCount;
-  for (int year = 1; year <= years; ++year) {
-    for (int month = 1; month <= MONTHS; ++month) {
-      Extended w[MAX_STATIONS + 1];
-      for (int slot = 1; slot <= MAX_STATIONS; ++slot) {
-        w[slot] = run.weightedRain[slot - 1](month, year);
-      }
-      // All nine additions in extended precision, in this grouping.
-      const Extended sum =
-          ((w[8] + w[9]) + w[10]) +
-          (((w[5] + w[6]) + w[7]) + (((w[1] + w[2]) + w[3]) + w[4]));
-      run.areaRain(month, year) = storeSingle(sum);
-    }
-  }
-  for (int year = 1; year <= years; ++year) {
-    sumAlongYear(run.areaRain, run.areaRowSums, year);
-  }
+  records::writeUnit(*run.units, run.reportUnit, frame::DOUBLE_RULE_LAYOUT);
 }
 
 void writeAreaRainTable(WatershedRun& run) {
-  records::writeUnit(run.reportUnit, AREA_RAIN_HEADING);
-  records::writeUnit(run.reportUnit, AREA_RAIN_LINES,
+  records::writeUnit(*run.units, run.reportUnit, AREA_RAIN_HEADING);
+  records::writeUnit(*run.units, run.reportUnit, AREA_RAIN_LINES,
                      {text(run.watershedName), real(run.watershedArea)});
-  records::writeUnit(run.reportUnit, frame::COLUMN_HEADER);
+  records::writeUnit(*run.units, run.reportUnit, frame::COLUMN_HEADER);
   const int years = run.yearCount;
   for (int year = 1; year <= years; ++year) {
     records::writeUnit(
-        run.reportUnit, frame::DATA_ROW_LAYOUT,
+        *run.units, run.reportUnit, frame::DATA_ROW_LAYOUT,
         {text(run.yearLabels[year - 1]), reals(run.areaRain.row(year)),
          real(run.areaRowSums(12, year))});
   }
-  records::writeUnit(run.reportUnit, frame::DOUBLE_RULE_LAYOUT);
+  records::writeUnit(*run.units, run.reportUnit, frame::DOUBLE_RULE_LAYOUT);
 }
 
 }  // namespace kajiyama

@@ -1,5 +1,4 @@
-// The station sections of the report, the Thiessen weighting of each
-// station and the watershed's area rainfall with its table.
+// The station sections of the report and the area-rainfall table.
 #pragma once
 
 #include "watershed/watershed_run.h"
@@ -13,13 +12,6 @@ void writeStationHeading(WatershedRun& run);
 // The input-data section: box, station name and area, unit line, column
 // header, one row per year with its running row sum, double rule.
 void writeStationTable(WatershedRun& run);
-
-// Slot stationNumber of weightedRain, rows 1 to yearCount:
-// rain × station area ÷ watershed area, stored once.
-void weightStation(WatershedRun& run);
-
-// areaRain from all ten slots, then its running row sums.
-void sumAreaRain(WatershedRun& run);
 
 // The area-rainfall table.
 void writeAreaRainTable(WatershedRun& run);

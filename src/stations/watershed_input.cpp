@@ -26,31 +26,34 @@ constexpr records::Layout CLOSING_RECORD = layout("(I5,F10.5)");
 
 // Stops the run when the record just read holds a value the run can't use.
 void rejectRecord(const WatershedRun& run, const std::string& what) {
-  records::inputError(run.inputUnit, records::recordsRead(run.inputUnit), what);
+  records::inputError(*run.units, run.inputUnit,
+                      records::recordsRead(*run.units, run.inputUnit), what);
 }
 
 }  // namespace
 
 void readWatershedRecords(WatershedRun& run) {
-  records::readUnit(run.inputUnit, NAME_RECORD, {text(run.watershedName)});
-  records::readUnit(run.inputUnit, AREA_RECORD,
+  records::readUnit(*run.units, run.inputUnit, NAME_RECORD,
+                    {text(run.watershedName)});
+  records::readUnit(*run.units, run.inputUnit, AREA_RECORD,
                     {integer(run.watershedNumber), real(run.watershedArea)});
 }
 
 void readStationHeading(WatershedRun& run) {
-  records::readUnit(run.inputUnit, NAME_RECORD, {text(run.stationHeading)});
+  records::readUnit(*run.units, run.inputUnit, NAME_RECORD,
+                    {text(run.stationHeading)});
 }
 
 bool readStationBody(WatershedRun& run) {
-  records::readUnit(run.inputUnit, STATION_NUMBER_RECORD,
+  records::readUnit(*run.units, run.inputUnit, STATION_NUMBER_RECORD,
                     {integer(run.stationNumber)});
   if (run.stationNumber < 1 || run.stationNumber > MAX_STATIONS) {
     rejectRecord(run, "station number " + std::to_string(run.stationNumber) +
                           " is outside 1 to " + std::to_string(MAX_STATIONS));
   }
-  records::readUnit(run.inputUnit, STATION_NAME_RECORD,
+  records::readUnit(*run.units, run.inputUnit, STATION_NAME_RECORD,
                     {text(run.stationName)});
-  records::readUnit(run.inputUnit, AREA_RECORD,
+  records::readUnit(*run.units, run.inputUnit, AREA_RECORD,
                     {integer(run.yearCount), real(run.stationArea)});
   if (run.yearCount > MAX_YEARS) {
     rejectRecord(run, "year count " + std::to_string(run.yearCount) +
@@ -61,25 +64,27 @@ bool readStationBody(WatershedRun& run) {
   const int years = run.yearCount;  // below 1: no year rows
   for (int year = 1; year <= years; ++year) {
     const records::ReadResult result = records::readUnit(
-        run.inputUnit, YEAR_ROW,
+        *run.units, run.inputUnit, YEAR_ROW,
         {text(run.yearLabels[year - 1]), reals(run.stationRain.row(year))},
         /*endBranch=*/true);
     if (result == records::ReadResult::kEndOfFile) {
       // The block is cut short: the run stops with its stop line, and fails.
       records::reportInputError(
-          run.inputUnit, records::recordsRead(run.inputUnit) + 1,
+          *run.units, run.inputUnit,
+          records::recordsRead(*run.units, run.inputUnit) + 1,
           "the file ends before year row " + std::to_string(year) + " of " +
               std::to_string(years));
       return true;
     }
   }
 
-  records::readUnit(run.inputUnit, FLAG_RECORD, {integer(run.lastStationFlag)});
+  records::readUnit(*run.units, run.inputUnit, FLAG_RECORD,
+                    {integer(run.lastStationFlag)});
   return false;
 }
 
 void readClosingRecord(WatershedRun& run) {
-  records::readUnit(run.inputUnit, CLOSING_RECORD,
+  records::readUnit(*run.units, run.inputUnit, CLOSING_RECORD,
                     {integer(run.yearCount), real(run.watershedCoefficient)});
   if (run.yearCount < 1 || run.yearCount > MAX_YEARS) {
     rejectRecord(run, "year count " + std::to_string(run.yearCount) +

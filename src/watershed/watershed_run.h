@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "records/items.h"
+#include "records/units.h"
 #include "watershed/month_grid.h"
 
 namespace kajiyama {
@@ -13,7 +14,9 @@ namespace kajiyama {
 // filled with zero bytes; each stage fills its own fields and reads those
 // of earlier stages.
 struct WatershedRun {
-  // The run and its files.
+  // The run and its files: the record units the stages read and write
+  // through, and the unit numbers and names of the two files.
+  records::RecordUnits* units = nullptr;
   int32_t inputUnit = 0;   // the input data file's record unit, 5
   int32_t reportUnit = 0;  // the report file's record unit, 6
   records::Text80 inputFileName{};

@@ -38,19 +38,19 @@ using ConsoleRun = testing::InProcessRun;
 
 // Runs `body` as a run on captured streams with `input` as standard input,
 // then ends the run through Exit with status 0 unless `body` ended it.
-ConsoleRun onConsole(std::string input, const std::function<void()>& body) {
+ConsoleRun onConsole(std::string input, const testing::Body& body) {
   return testing::runOnRecordLayer(std::move(input), body);
 }
 
-void show(std::string_view record) {
-  writeUnit(CONSOLE_UNIT, LINE, {text(record)});
+void show(RecordUnits& units, std::string_view record) {
+  writeUnit(units, CONSOLE_UNIT, LINE, {text(record)});
 }
-void prompt(std::string_view record) {
-  writeUnit(CONSOLE_UNIT, PROMPT, {text(record)});
+void prompt(RecordUnits& units, std::string_view record) {
+  writeUnit(units, CONSOLE_UNIT, PROMPT, {text(record)});
 }
-Text80 answer() {
+Text80 answer(RecordUnits& units) {
   Text80 bytes{};
-  readUnit(CONSOLE_UNIT, LINE, {text(bytes)});
+  readUnit(units, CONSOLE_UNIT, LINE, {text(bytes)});
   return bytes;
 }
 
@@ -78,8 +78,8 @@ TEST(ConsoleOutput, ControlByteSelectsWhatGoesInFront) {
        "a record longer than the 132-byte buffer"},
   };
   for (const ControlCase& c : cases) {
-    const ConsoleRun run = onConsole("", [&] {
-      for (const std::string& record : c.records) show(record);
+    const ConsoleRun run = onConsole("", [&](RecordUnits& units) {
+      for (const std::string& record : c.records) show(units, record);
     });
     EXPECT_EQ(run.output, c.expected) << c.shows;
     EXPECT_EQ(run.status, EXIT_NORMAL);
@@ -89,9 +89,9 @@ TEST(ConsoleOutput, ControlByteSelectsWhatGoesInFront) {
 TEST(ConsoleOutput, LineHeldOpenTakesTheNextRecordWhole) {
   // No read in between: the second record is written where the cursor
   // stands, its first byte included.
-  const ConsoleRun run = onConsole("", [] {
-    prompt(" NAME? ");
-    show(" MORE");
+  const ConsoleRun run = onConsole("", [](RecordUnits& units) {
+    prompt(units, " NAME? ");
+    show(units, " MORE");
   });
   EXPECT_EQ(run.output, "NAME?  MORE\r\n");
 }
@@ -113,22 +113,22 @@ TEST(ConsoleInput, ReadEndsAPendingLineUnlessItIsHeldOpen) {
   };
   for (const DialogueCase& c : cases) {
     Text80 typed{};
-    const ConsoleRun run = onConsole(c.input, [&] {
+    const ConsoleRun run = onConsole(c.input, [&](RecordUnits& units) {
       if (c.promptFirst) {
-        prompt(" NAME? ");
+        prompt(units, " NAME? ");
       } else {
-        show(" NAME?");
+        show(units, " NAME?");
       }
-      typed = answer();
-      show(" NEXT");
+      typed = answer(units);
+      show(units, " NEXT");
     });
     EXPECT_EQ(run.output, c.expected + "\r\n") << c.shows;
     EXPECT_EQ(textOf(typed), padded("A.DAT", 80)) << c.shows;
   }
   // Nothing written before the read: nothing in front of it either.
-  const ConsoleRun first = onConsole("A.DAT\n", [] {
-    answer();
-    show(" NEXT");
+  const ConsoleRun first = onConsole("A.DAT\n", [](RecordUnits& units) {
+    answer(units);
+    show(units, " NEXT");
   });
   EXPECT_EQ(first.output, "NEXT\r\n");
 }
@@ -139,13 +139,15 @@ TEST(ConsoleInput, AnswersUpTo130BytesAreTakenAndCutByTheItem) {
   const std::string inputs[] = {longest + "\n", longest + "\r\n"};
   for (const std::string& input : inputs) {
     Text80 typed{};
-    const ConsoleRun run = onConsole(input, [&] { typed = answer(); });
+    const ConsoleRun run =
+        onConsole(input, [&](RecordUnits& units) { typed = answer(units); });
     EXPECT_EQ(run.status, EXIT_NORMAL) << run.error;
     EXPECT_EQ(textOf(typed), padded("A.DAT", 80));
   }
   // CR LF ends the line: the CR is not part of the answer.
   Text80 typed{};
-  onConsole("B.DAT\r\nNEXT\r\n", [&] { typed = answer(); });
+  onConsole("B.DAT\r\nNEXT\r\n",
+            [&](RecordUnits& units) { typed = answer(units); });
   EXPECT_EQ(textOf(typed), padded("B.DAT", 80));
 }
 
@@ -154,7 +156,8 @@ TEST(ConsoleInput, LineOf131BytesIsTerminalBufferOverflow) {
   const std::string inputs[] = {tooLong + "\n", tooLong + "\r\n",
                                 std::string(500, 'J') + "\n"};
   for (const std::string& input : inputs) {
-    const ConsoleRun run = onConsole(input, [] { answer(); });
+    const ConsoleRun run =
+        onConsole(input, [](RecordUnits& units) { answer(units); });
     EXPECT_EQ(run.error,
               "\r\nrun-time error F6407: READ(CON)\r\n"
               "- terminal buffer overflow\r\n");
@@ -170,7 +173,8 @@ TEST(ConsoleInput, EndOfInputIsTheFailureStopF6501) {
       "\x1A\nA.DAT\n",  // Ctrl-Z alone: what follows is not read
   };
   for (const std::string& input : inputs) {
-    const ConsoleRun run = onConsole(input, [] { answer(); });
+    const ConsoleRun run =
+        onConsole(input, [](RecordUnits& units) { answer(units); });
     EXPECT_EQ(run.error, END_OF_CONSOLE_INPUT);
     EXPECT_EQ(run.status, EXIT_FAILURE_STOP);
     EXPECT_EQ(run.output, "");
@@ -182,7 +186,7 @@ TEST(ConsoleInput, CtrlZInsideALineIsAnOrdinaryByte) {
   const ConsoleRun run = onConsole(
       "A\x1A"
       "B\n",
-      [&] { typed = answer(); });
+      [&](RecordUnits& units) { typed = answer(units); });
   EXPECT_EQ(run.status, EXIT_NORMAL) << run.error;
   EXPECT_EQ(textOf(typed), padded("A\x1A"
                                   "B",
@@ -217,13 +221,13 @@ TEST(Stop, StopLineAndExit) {
        "right after an answer the line is not pending"},
   };
   for (const StopCase& c : cases) {
-    const ConsoleRun run = onConsole(c.input, [&] {
-      for (const std::string& record : c.records) show(record);
+    const ConsoleRun run = onConsole(c.input, [&](RecordUnits& units) {
+      for (const std::string& record : c.records) show(units, record);
       if (c.promptAndRead) {
-        prompt(" NAME? ");
-        answer();
+        prompt(units, " NAME? ");
+        answer(units);
       }
-      stopRun();
+      stopRun(units);
     });
     EXPECT_EQ(run.output, c.expected) << c.shows;
     EXPECT_EQ(run.error, "") << c.shows;
@@ -246,9 +250,10 @@ class OrderedStreams final : public ConsoleStreams {
 
 TEST(FailureStop, StandardOutputIsWrittenOutBeforeTheMessage) {
   OrderedStreams streams;
-  const int status = testing::runOnStreams(streams, {}, [] {
-    show(" BANNER");
-    failureStop(Failure::kFileNotFound, Statement::kOpen, "A.DAT");
+  const int status = testing::runOnStreams(streams, {}, [](RecordUnits& units) {
+    show(units, " BANNER");
+    failureStop(
+        recordFailure(Failure::kFileNotFound, Statement::kOpen, "A.DAT"));
   });
   // The banner, then the message, then the Exit's CR LF for the line that
   // was still pending.
@@ -296,7 +301,8 @@ TEST(FailureStop, MessagesOfFailuresNoInputFileProvokes) {
        "- file not open for reading or file locked\r\n"},
   };
   for (const auto& c : CASES) {
-    EXPECT_EQ(failureStopText(c.failure, c.statement, "A.DAT"), c.text);
+    EXPECT_EQ(failureText(recordFailure(c.failure, c.statement, "A.DAT")),
+              c.text);
   }
 }
 
@@ -315,7 +321,7 @@ TEST(FloatingPointFailure, FaultAtTheStoreStopsTheRun) {
   };
   for (const FaultCase& c : cases) {
     bool stored = false;
-    const ConsoleRun run = onConsole("", [&] {
+    const ConsoleRun run = onConsole("", [&](RecordUnits&) {
       storeSingle(c.value);
       stored = true;
     });
@@ -327,7 +333,7 @@ TEST(FloatingPointFailure, FaultAtTheStoreStopsTheRun) {
 }
 
 TEST(FloatingPointFailure, ValuesBelowTheThresholdStore) {
-  const ConsoleRun run = onConsole("", [] {
+  const ConsoleRun run = onConsole("", [](RecordUnits&) {
     EXPECT_EQ(storeSingle(BELOW_THRESHOLD), FLT_MAX);
     EXPECT_EQ(storeSingle(-BELOW_THRESHOLD), -FLT_MAX);
     EXPECT_EQ(storeSingle(static_cast<Extended>(FLT_MAX)), FLT_MAX);
@@ -346,14 +352,14 @@ TEST(FloatingPointFailure, ValuesBelowTheThresholdStore) {
 TEST(FloatingPointFailure, ReportKeepsEveryRecordBeforeTheFault) {
   TempDir dir;
   bool after = false;
-  const ConsoleRun run = onConsole("", [&] {
-    openUnit(6, dir.file("R.OUT"), OpenStatus::kUnknown);
-    writeUnit(6, LINE, {text(std::string_view("BEFORE"))});
+  const ConsoleRun run = onConsole("", [&](RecordUnits& units) {
+    openUnit(units, 6, dir.file("R.OUT"), OpenStatus::kUnknown);
+    writeUnit(units, 6, LINE, {text(std::string_view("BEFORE"))});
     volatile Extended zero = 0;
     const Extended area = zero;
     storeSingle(100.0L / area);  // a division by a zero watershed area
     after = true;
-    writeUnit(6, LINE, {text(std::string_view("AFTER"))});
+    writeUnit(units, 6, LINE, {text(std::string_view("AFTER"))});
   });
   EXPECT_FALSE(after);
   EXPECT_EQ(run.status, EXIT_DIVIDE_BY_ZERO);

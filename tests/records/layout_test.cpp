@@ -114,13 +114,14 @@ struct ReportRun : testing::InProcessRun {
 // Connects a fresh report file to unit 6, runs `statements`, ends the run
 // (which writes out and closes the file) and reads the file back.
 ReportRun writeReport(
-    const std::function<void(const std::string&)>& statements) {
+    const std::function<void(RecordUnits&, const std::string&)>& statements) {
   TempDir dir;
   const std::string name = dir.file("R.OUT");
-  const testing::InProcessRun run = testing::runOnRecordLayer("", [&] {
-    openUnit(REPORT, name, OpenStatus::kUnknown);
-    statements(name);
-  });
+  const testing::InProcessRun run =
+      testing::runOnRecordLayer("", [&](RecordUnits& units) {
+        openUnit(units, REPORT, name, OpenStatus::kUnknown);
+        statements(units, name);
+      });
   return {run, dir.read("R.OUT")};
 }
 
@@ -179,11 +180,12 @@ TEST(LayoutOutput, RecordsOfTextLayouts) {
   for (const TextWriteCase& c : cases) {
     const LayoutParse parse = parseLayout(c.layout);
     ASSERT_TRUE(parse.error.empty()) << c.layout;
-    const ReportRun run = writeReport([&](const std::string&) {
-      WriteStatement statement(REPORT, parse.layout);
-      for (const std::string& item : c.items) statement.put(text(item));
-      statement.finish();
-    });
+    const ReportRun run =
+        writeReport([&](RecordUnits& units, const std::string&) {
+          WriteStatement statement(units, REPORT, parse.layout);
+          for (const std::string& item : c.items) statement.put(text(item));
+          statement.finish();
+        });
     EXPECT_EQ(run.report, c.expected) << c.shows << ": " << c.layout;
     EXPECT_EQ(run.status, EXIT_NORMAL);
   }
@@ -192,9 +194,9 @@ TEST(LayoutOutput, RecordsOfTextLayouts) {
 TEST(LayoutOutput, BackslashRecordIsContinuedByTheNextStatement) {
   static constexpr Layout PROMPT = layout("(A,\\)");
   static constexpr Layout LINE = layout("(A)");
-  const ReportRun run = writeReport([](const std::string&) {
-    writeUnit(REPORT, PROMPT, {text(std::string_view("AB"))});
-    writeUnit(REPORT, LINE, {text(std::string_view("CD"))});
+  const ReportRun run = writeReport([](RecordUnits& units, const std::string&) {
+    writeUnit(units, REPORT, PROMPT, {text(std::string_view("AB"))});
+    writeUnit(units, REPORT, LINE, {text(std::string_view("CD"))});
   });
   EXPECT_EQ(run.report, "ABCD\r\n");
 }
@@ -226,42 +228,46 @@ std::string yearRowBytes(std::string_view label, std::string_view cents) {
 
 TEST(LayoutOutput, TwentyEightItemsOfAYearRowMakeTwoRecords) {
   const YearRows rows;
-  const ReportRun run = writeReport([&](const std::string&) {
-    writeUnit(REPORT, YEAR_ROW,
-              {text(rows.label1), reals(rows.row1), text(rows.label2),
-               reals(rows.row2)});
-  });
+  const ReportRun run =
+      writeReport([&](RecordUnits& units, const std::string&) {
+        writeUnit(units, REPORT, YEAR_ROW,
+                  {text(rows.label1), reals(rows.row1), text(rows.label2),
+                   reals(rows.row2)});
+      });
   EXPECT_EQ(run.report,
             yearRowBytes("1990 ", "00") + yearRowBytes("1991 ", "25"));
 }
 
 TEST(LayoutOutput, ItemsInPiecesGiveTheSameRecordsAsOneList) {
   const YearRows rows;
-  const ReportRun run = writeReport([&](const std::string&) {
-    WriteStatement statement(REPORT, YEAR_ROW);
-    statement.put(text(rows.label1));
-    statement.put(reals(rows.row1));
-    statement.put(text(rows.label2));
-    statement.put(reals(std::span<const float>(rows.row2).first(6)));
-    statement.put(reals(std::span<const float>(rows.row2).subspan(6)));
-    statement.finish();
-  });
+  const ReportRun run =
+      writeReport([&](RecordUnits& units, const std::string&) {
+        WriteStatement statement(units, REPORT, YEAR_ROW);
+        statement.put(text(rows.label1));
+        statement.put(reals(rows.row1));
+        statement.put(text(rows.label2));
+        statement.put(reals(std::span<const float>(rows.row2).first(6)));
+        statement.put(reals(std::span<const float>(rows.row2).subspan(6)));
+        statement.finish();
+      });
   EXPECT_EQ(run.report,
             yearRowBytes("1990 ", "00") + yearRowBytes("1991 ", "25"));
 }
 
 TEST(LayoutOutput, AYearRowWithoutItemsIsOneEmptyRecord) {
-  const ReportRun run =
-      writeReport([](const std::string&) { writeUnit(REPORT, YEAR_ROW); });
+  const ReportRun run = writeReport([](RecordUnits& units, const std::string&) {
+    writeUnit(units, REPORT, YEAR_ROW);
+  });
   EXPECT_EQ(run.report, "\r\n");
 }
 
 TEST(LayoutOutput, ASecondLabelAloneStartsARecordAndStopsAtItsFirstReal) {
   const YearRows rows;
-  const ReportRun run = writeReport([&](const std::string&) {
-    writeUnit(REPORT, YEAR_ROW,
-              {text(rows.label1), reals(rows.row1), text(rows.label2)});
-  });
+  const ReportRun run =
+      writeReport([&](RecordUnits& units, const std::string&) {
+        writeUnit(units, REPORT, YEAR_ROW,
+                  {text(rows.label1), reals(rows.row1), text(rows.label2)});
+      });
   EXPECT_EQ(run.report, yearRowBytes("1990 ", "00") + "      1991 \r\n");
 }
 
@@ -279,21 +285,25 @@ TEST(LayoutOutput, RevertedLayoutResumesAtItsLastTopLevelGroup) {
   for (int i = 13; i < 26; ++i) values[i] = 12.5f;
   const std::string rule(124, '-');
 
-  const ReportRun one = writeReport([&](const std::string&) {
-    writeUnit(REPORT, MEAN_ROWS,
-              {reals(std::span<const float>(values).first(13))});
-  });
+  const ReportRun one =
+      writeReport([&](RecordUnits& units, const std::string&) {
+        writeUnit(units, REPORT, MEAN_ROWS,
+                  {reals(std::span<const float>(values).first(13))});
+      });
   EXPECT_EQ(one.report, "     " + rule + "\r\n" + meanRow(".50"));
 
-  const ReportRun two = writeReport([&](const std::string&) {
-    writeUnit(REPORT, MEAN_ROWS, {reals(values)});
-  });
+  const ReportRun two =
+      writeReport([&](RecordUnits& units, const std::string&) {
+        writeUnit(units, REPORT, MEAN_ROWS, {reals(values)});
+      });
   EXPECT_EQ(two.report, "     " + rule + "\r\n" + meanRow(".50") + rule +
                             "\r\n" + meanRow("12.50"));
 
   // No items: the literals in front of the first F9.2 are written.
   const ReportRun none =
-      writeReport([](const std::string&) { writeUnit(REPORT, MEAN_ROWS); });
+      writeReport([](RecordUnits& units, const std::string&) {
+        writeUnit(units, REPORT, MEAN_ROWS);
+      });
   EXPECT_EQ(none.report, "     " + rule + "\r\n" + "      MEAN \r\n");
 }
 
@@ -301,8 +311,8 @@ TEST(LayoutOutput, NestedGroupsRepeatAndRevertWithTheirCounts) {
   // (A1,2(":",2(A1)),";") reverts to the group 2(":",2(A1)) with its count 2.
   static constexpr Layout NESTED = layout("(A1,2(\":\",2(A1)),\";\")");
   const auto items = [](std::string_view letters) {
-    return [letters](const std::string&) {
-      WriteStatement statement(REPORT, NESTED);
+    return [letters](RecordUnits& units, const std::string&) {
+      WriteStatement statement(units, REPORT, NESTED);
       for (std::size_t i = 0; i < letters.size(); ++i) {
         statement.put(text(letters.substr(i, 1)));
       }
@@ -351,16 +361,17 @@ TEST(LayoutOutput, ItemOfTheWrongKindIsAFailureStop) {
     const float value = 1.5f;
     const int32_t number = 7;
     std::string fileName;
-    const ReportRun run = writeReport([&](const std::string& name) {
-      fileName = name;
-      writeUnit(REPORT, LINE, {text(std::string_view("FIRST"))});
-      const Item item = c.kind == ItemKind::kText   ? text(label)
-                        : c.kind == ItemKind::kReal ? real(value)
-                                                    : integer(number);
-      WriteStatement statement(REPORT, parse.layout);
-      statement.put(item);
-      statement.finish();
-    });
+    const ReportRun run =
+        writeReport([&](RecordUnits& units, const std::string& name) {
+          fileName = name;
+          writeUnit(units, REPORT, LINE, {text(std::string_view("FIRST"))});
+          const Item item = c.kind == ItemKind::kText   ? text(label)
+                            : c.kind == ItemKind::kReal ? real(value)
+                                                        : integer(number);
+          WriteStatement statement(units, REPORT, parse.layout);
+          statement.put(item);
+          statement.finish();
+        });
     EXPECT_EQ(run.error, std::string(CRLF) + "run-time error " +
                              std::string(c.failure) + ": WRITE(" + fileName +
                              ")" + std::string(CRLF) + "- " +

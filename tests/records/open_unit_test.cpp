@@ -33,7 +33,7 @@ using OpenRun = testing::InProcessRun;
 // Runs `body` with `input` as standard input and `arguments` as the
 // command line, then ends the run through Exit unless `body` ended it.
 OpenRun run(std::string input, std::vector<std::string> arguments,
-            const std::function<void()>& body) {
+            const testing::Body& body) {
   return testing::runOnRecordLayer(std::move(input), std::move(arguments),
                                    body);
 }
@@ -42,9 +42,9 @@ TEST(OpenUnit, NameIsTrimmedOfBlanks) {
   TempDir dir;
   dir.write("IN.DAT", "DATA\n");
   Text80 item{};
-  const OpenRun result = run("", {}, [&] {
-    openUnit(5, "   " + dir.file("IN.DAT") + "     ", OpenStatus::kOld);
-    readUnit(5, LINE, {text(item)});
+  const OpenRun result = run("", {}, [&](RecordUnits& units) {
+    openUnit(units, 5, "   " + dir.file("IN.DAT") + "     ", OpenStatus::kOld);
+    readUnit(units, 5, LINE, {text(item)});
   });
   EXPECT_EQ(result.status, EXIT_NORMAL) << result.error;
   EXPECT_EQ(std::string(item.data(), 4), "DATA");
@@ -55,8 +55,9 @@ TEST(OpenUnit, MissingFileWithStatusOldIsF6416WithTheTrimmedName) {
   const std::string names[] = {dir.file("NOPE.DAT"),
                                dir.file("NODIR/NOPE.DAT")};
   for (const std::string& name : names) {
-    const OpenRun result =
-        run("", {}, [&] { openUnit(5, "  " + name + "  ", OpenStatus::kOld); });
+    const OpenRun result = run("", {}, [&](RecordUnits& units) {
+      openUnit(units, 5, "  " + name + "  ", OpenStatus::kOld);
+    });
     EXPECT_EQ(result.error,
               runTimeError("F6416", "OPEN", name, "file not found"));
     EXPECT_EQ(result.status, EXIT_FAILURE_STOP);
@@ -67,8 +68,9 @@ TEST(OpenUnit, MissingFileWithStatusOldIsF6416WithTheTrimmedName) {
 
 TEST(OpenUnit, StatusUnknownCreatesAFileThatStaysEmptyUntilWritten) {
   TempDir dir;
-  const OpenRun result = run(
-      "", {}, [&] { openUnit(6, dir.file("R.OUT"), OpenStatus::kUnknown); });
+  const OpenRun result = run("", {}, [&](RecordUnits& units) {
+    openUnit(units, 6, dir.file("R.OUT"), OpenStatus::kUnknown);
+  });
   EXPECT_EQ(result.status, EXIT_NORMAL) << result.error;
   ASSERT_TRUE(dir.exists("R.OUT"));
   EXPECT_EQ(dir.read("R.OUT"), "");
@@ -77,9 +79,9 @@ TEST(OpenUnit, StatusUnknownCreatesAFileThatStaysEmptyUntilWritten) {
 TEST(OpenUnit, FirstWriteCutsAnExistingReport) {
   TempDir dir;
   dir.write("R.OUT", std::string(500, 'o'));
-  const OpenRun result = run("", {}, [&] {
-    openUnit(6, dir.file("R.OUT"), OpenStatus::kUnknown);
-    writeUnit(6, LINE, {text(std::string_view("0123456789"))});
+  const OpenRun result = run("", {}, [&](RecordUnits& units) {
+    openUnit(units, 6, dir.file("R.OUT"), OpenStatus::kUnknown);
+    writeUnit(units, 6, LINE, {text(std::string_view("0123456789"))});
   });
   EXPECT_EQ(result.status, EXIT_NORMAL) << result.error;
   EXPECT_EQ(dir.read("R.OUT"), "0123456789\r\n");  // 12 bytes
@@ -89,8 +91,9 @@ TEST(OpenUnit, ReportNeverWrittenKeepsItsBytes) {
   TempDir dir;
   const std::string old = "OLD REPORT\r\n" + std::string(500, 'o');
   dir.write("R.OUT", old);
-  const OpenRun result = run(
-      "", {}, [&] { openUnit(6, dir.file("R.OUT"), OpenStatus::kUnknown); });
+  const OpenRun result = run("", {}, [&](RecordUnits& units) {
+    openUnit(units, 6, dir.file("R.OUT"), OpenStatus::kUnknown);
+  });
   EXPECT_EQ(result.status, EXIT_NORMAL) << result.error;
   EXPECT_EQ(dir.read("R.OUT"), old);
 }
@@ -99,10 +102,10 @@ TEST(OpenUnit, FirstWriteAfterReadsCutsAtThePointReached) {
   TempDir dir;
   dir.write("IO.DAT", "AAA\nBBB\nCCC\n");
   Text80 item{};
-  const OpenRun result = run("", {}, [&] {
-    openUnit(5, dir.file("IO.DAT"), OpenStatus::kOld);
-    readUnit(5, LINE, {text(item)});
-    writeUnit(5, LINE, {text(std::string_view("X"))});
+  const OpenRun result = run("", {}, [&](RecordUnits& units) {
+    openUnit(units, 5, dir.file("IO.DAT"), OpenStatus::kOld);
+    readUnit(units, 5, LINE, {text(item)});
+    writeUnit(units, 5, LINE, {text(std::string_view("X"))});
   });
   EXPECT_EQ(result.status, EXIT_NORMAL) << result.error;
   EXPECT_EQ(dir.read("IO.DAT"), "AAA\nX\r\n");
@@ -123,9 +126,9 @@ TEST(OpenUnit, SameFileOnTwoUnitsIsF6413WhateverItsSpelling) {
       dir.file("HARD.DAT"),
   };
   for (const std::string& spelling : spellings) {
-    const OpenRun result = run("", {}, [&] {
-      openUnit(5, input, OpenStatus::kOld);
-      openUnit(6, spelling, OpenStatus::kUnknown);
+    const OpenRun result = run("", {}, [&](RecordUnits& units) {
+      openUnit(units, 5, input, OpenStatus::kOld);
+      openUnit(units, 6, spelling, OpenStatus::kUnknown);
     });
     const std::size_t first = spelling.find_first_not_of(' ');
     EXPECT_EQ(result.error,
@@ -142,11 +145,12 @@ TEST(OpenUnit, BlankNamesTakeTheArgumentsThenAskAtTheConsole) {
   // The third blank name is asked for; blank answers ask again.
   const std::string input = "\n   \n" + dir.file("THREE") + "\n";
   const OpenRun result =
-      run(input, {dir.file("ONE"), "  " + dir.file("TWO") + " "}, [&] {
-        openUnit(5, "", OpenStatus::kUnknown);
-        openUnit(6, std::string(80, ' '), OpenStatus::kUnknown);
-        openUnit(12, " ", OpenStatus::kUnknown);
-      });
+      run(input, {dir.file("ONE"), "  " + dir.file("TWO") + " "},
+          [&](RecordUnits& units) {
+            openUnit(units, 5, "", OpenStatus::kUnknown);
+            openUnit(units, 6, std::string(80, ' '), OpenStatus::kUnknown);
+            openUnit(units, 12, " ", OpenStatus::kUnknown);
+          });
   EXPECT_EQ(result.status, EXIT_NORMAL) << result.error;
   const std::string ask = fallbackPrompt(12);
   EXPECT_EQ(result.output, ask + ask + ask);
@@ -157,10 +161,12 @@ TEST(OpenUnit, BlankNamesTakeTheArgumentsThenAskAtTheConsole) {
 
 TEST(OpenUnit, ConsoleFallbackEndsAPendingLineOnce) {
   TempDir dir;
-  const OpenRun result = run("\n" + dir.file("R.OUT") + "\n", {}, [&] {
-    writeUnit(CONSOLE_UNIT, LINE, {text(std::string_view(" BANNER"))});
-    openUnit(5, "", OpenStatus::kUnknown);
-  });
+  const OpenRun result =
+      run("\n" + dir.file("R.OUT") + "\n", {}, [&](RecordUnits& units) {
+        writeUnit(units, CONSOLE_UNIT, LINE,
+                  {text(std::string_view(" BANNER"))});
+        openUnit(units, 5, "", OpenStatus::kUnknown);
+      });
   EXPECT_EQ(result.status, EXIT_NORMAL) << result.error;
   const std::string ask = fallbackPrompt(5);
   EXPECT_EQ(result.output, "BANNER\r\n" + ask + ask);
@@ -174,10 +180,11 @@ TEST(OpenUnit, ArgumentIsCutTo80BytesAndATypedNameTo79) {
   ASSERT_LT(prefix.size(), 60u);
   const std::string name80 = prefix + std::string(80 - prefix.size(), 'N');
   const std::string name79 = prefix + std::string(79 - prefix.size(), 'T');
-  const OpenRun result = run(name79 + "EXTRA\n", {name80 + "EXTRA"}, [&] {
-    openUnit(5, "", OpenStatus::kUnknown);
-    openUnit(6, "", OpenStatus::kUnknown);
-  });
+  const OpenRun result =
+      run(name79 + "EXTRA\n", {name80 + "EXTRA"}, [&](RecordUnits& units) {
+        openUnit(units, 5, "", OpenStatus::kUnknown);
+        openUnit(units, 6, "", OpenStatus::kUnknown);
+      });
   EXPECT_EQ(result.status, EXIT_NORMAL) << result.error;
   EXPECT_TRUE(::access(name80.c_str(), F_OK) == 0);
   EXPECT_TRUE(::access(name79.c_str(), F_OK) == 0);
@@ -188,8 +195,9 @@ TEST(OpenUnit, ArgumentIsCutTo80BytesAndATypedNameTo79) {
 TEST(OpenUnit, EndOfInputAtTheFallbackPromptIsF6501) {
   const std::string inputs[] = {"", "\n", "   \n"};
   for (const std::string& input : inputs) {
-    const OpenRun result =
-        run(input, {}, [] { openUnit(5, "", OpenStatus::kOld); });
+    const OpenRun result = run(input, {}, [](RecordUnits& units) {
+      openUnit(units, 5, "", OpenStatus::kOld);
+    });
     const std::string ask = fallbackPrompt(5);
     EXPECT_EQ(result.output, input.empty() ? ask : ask + ask);
     EXPECT_EQ(result.error, END_OF_CONSOLE_INPUT);
@@ -199,12 +207,12 @@ TEST(OpenUnit, EndOfInputAtTheFallbackPromptIsF6501) {
 
 TEST(OpenUnit, TwentyFileUnitsAtMost) {
   TempDir dir;
-  const OpenRun result = run("", {}, [&] {
+  const OpenRun result = run("", {}, [&](RecordUnits& units) {
     for (int unit = 1; unit <= MAX_FILE_UNITS; ++unit) {
-      openUnit(unit, dir.file("F" + std::to_string(unit)),
+      openUnit(units, unit, dir.file("F" + std::to_string(unit)),
                OpenStatus::kUnknown);
     }
-    openUnit(21, dir.file("F21"), OpenStatus::kUnknown);
+    openUnit(units, 21, dir.file("F21"), OpenStatus::kUnknown);
   });
   EXPECT_EQ(result.error, runTimeError("F6418", "OPEN", dir.file("F21"),
                                        "too many units connected"));

@@ -33,14 +33,15 @@ using InputRun = testing::InProcessRun;
 
 // Writes `bytes` as the input data file, connects it to unit 5 with status
 // old, runs `reads(fileName)` and ends the run.
-InputRun readFrom(std::string_view bytes,
-                  const std::function<void(const std::string&)>& reads) {
+InputRun readFrom(
+    std::string_view bytes,
+    const std::function<void(RecordUnits&, const std::string&)>& reads) {
   TempDir dir;
   dir.write("IN.DAT", bytes);
   const std::string name = dir.file("IN.DAT");
-  return testing::runOnRecordLayer("", [&] {
-    openUnit(INPUT, name, OpenStatus::kOld);
-    reads(name);
+  return testing::runOnRecordLayer("", [&](RecordUnits& units) {
+    openUnit(units, INPUT, name, OpenStatus::kOld);
+    reads(units, name);
   });
 }
 
@@ -64,9 +65,10 @@ TEST(RecordInput, ShortYearRowGivesItsLabelMonthOneAndZeros) {
   Text80 label = filled('x');
   std::array<float, 12> months{};
   months.fill(99.0f);
-  const InputRun run = readFrom("ABCDEFGHIJY1990  125\n", [&](auto&) {
-    readUnit(INPUT, YEAR_ROW, {text(label), reals(months)});
-  });
+  const InputRun run =
+      readFrom("ABCDEFGHIJY1990  125\n", [&](RecordUnits& units, auto&) {
+        readUnit(units, INPUT, YEAR_ROW, {text(label), reals(months)});
+      });
   EXPECT_EQ(run.status, EXIT_NORMAL) << run.error;
   EXPECT_EQ(textOf(label), padded("Y1990", 80));
   EXPECT_EQ(months[0], 12.5f);
@@ -79,8 +81,8 @@ TEST(RecordInput, FullYearRowGivesTwelveMonths) {
   const InputRun run = readFrom(
       "          1990   12.5  30.0  45.5  80.0 120.0 250.0 400.0 300.0 150.0"
       "  60.0  35.0  20.0\n",
-      [&](auto&) {
-        readUnit(INPUT, YEAR_ROW, {text(label), reals(months)});
+      [&](RecordUnits& units, auto&) {
+        readUnit(units, INPUT, YEAR_ROW, {text(label), reals(months)});
       });
   EXPECT_EQ(run.status, EXIT_NORMAL) << run.error;
   EXPECT_EQ(textOf(label), padded("1990 ", 80));
@@ -130,9 +132,9 @@ TEST(RecordInput, TextFieldsTakeTheirBytesAndFillWithBlanks) {
     ASSERT_TRUE(parse.error.empty()) << c.layout;
     Text80 item = filled('x');
     Text80 next = filled('x');
-    const InputRun run = readFrom(c.record, [&](auto&) {
-      readUnit(INPUT, parse.layout, {text(item)});
-      if (!c.next.empty()) readUnit(INPUT, LINE, {text(next)});
+    const InputRun run = readFrom(c.record, [&](RecordUnits& units, auto&) {
+      readUnit(units, INPUT, parse.layout, {text(item)});
+      if (!c.next.empty()) readUnit(units, INPUT, LINE, {text(next)});
     });
     EXPECT_EQ(run.status, EXIT_NORMAL) << c.shows << ": " << run.error;
     EXPECT_EQ(textOf(item), c.expected) << c.shows;
@@ -146,8 +148,8 @@ TEST(RecordInput, ShortRecordLeavesTextBlankAndNumbersZero) {
   Text80 label = filled('x');
   int32_t number = 7;
   float value = 9.5f;
-  const InputRun run = readFrom("AB\n", [&](auto&) {
-    readUnit(INPUT, MIXED, {text(label), integer(number), real(value)});
+  const InputRun run = readFrom("AB\n", [&](RecordUnits& units, auto&) {
+    readUnit(units, INPUT, MIXED, {text(label), integer(number), real(value)});
   });
   EXPECT_EQ(run.status, EXIT_NORMAL) << run.error;
   EXPECT_EQ(textOf(label), padded("AB", 80));
@@ -176,8 +178,8 @@ TEST(RecordInput, NumericFieldsEndAtLineEndsAndCommas) {
   for (const NumberReadCase& c : cases) {
     int32_t first = -1;
     float second = -1.0f;
-    const InputRun run = readFrom(c.record, [&](auto&) {
-      readUnit(INPUT, AREA, {integer(first), real(second)});
+    const InputRun run = readFrom(c.record, [&](RecordUnits& units, auto&) {
+      readUnit(units, INPUT, AREA, {integer(first), real(second)});
     });
     EXPECT_EQ(run.status, EXIT_NORMAL) << c.shows << ": " << run.error;
     EXPECT_EQ(first, c.first) << c.shows;
@@ -190,8 +192,8 @@ TEST(RecordInput, CommaLetsTheNextFieldStartRightAfterIt) {
   // the 3, which it reads as 0.3.
   float first = -1.0f;
   float second = -1.0f;
-  const InputRun run = readFrom("  12,3\n", [&](auto&) {
-    readUnit(INPUT, TWO_REALS, {real(first), real(second)});
+  const InputRun run = readFrom("  12,3\n", [&](RecordUnits& units, auto&) {
+    readUnit(units, INPUT, TWO_REALS, {real(first), real(second)});
   });
   EXPECT_EQ(run.status, EXIT_NORMAL) << run.error;
   EXPECT_EQ(first, 1.2f);
@@ -203,10 +205,10 @@ TEST(RecordInput, LastLineWithoutLineEndIsARecordAndThenTheFileEnds) {
   Text80 last = filled('x');
   ReadResult lastResult = ReadResult::kEndOfFile;
   ReadResult endResult = ReadResult::kNormal;
-  const InputRun run = readFrom("FIRST\nLAST", [&](auto&) {
-    readUnit(INPUT, LABEL, {text(first)});
-    lastResult = readUnit(INPUT, LABEL, {text(last)}, true);
-    endResult = readUnit(INPUT, LABEL, {text(last)}, true);
+  const InputRun run = readFrom("FIRST\nLAST", [&](RecordUnits& units, auto&) {
+    readUnit(units, INPUT, LABEL, {text(first)});
+    lastResult = readUnit(units, INPUT, LABEL, {text(last)}, true);
+    endResult = readUnit(units, INPUT, LABEL, {text(last)}, true);
   });
   EXPECT_EQ(run.status, EXIT_NORMAL) << run.error;
   EXPECT_EQ(textOf(first), padded("FIRST", 80));
@@ -222,9 +224,9 @@ TEST(RecordInput, EndOfFileTakenByTheCallerKeepsWhatWasReadSoFar) {
   int32_t first = -1;
   int32_t second = -1;
   ReadResult result = ReadResult::kNormal;
-  const InputRun run = readFrom("   12\n", [&](auto&) {
-    result =
-        readUnit(INPUT, TWO_RECORDS, {integer(first), integer(second)}, true);
+  const InputRun run = readFrom("   12\n", [&](RecordUnits& units, auto&) {
+    result = readUnit(units, INPUT, TWO_RECORDS,
+                      {integer(first), integer(second)}, true);
   });
   EXPECT_EQ(run.status, EXIT_NORMAL) << run.error;
   EXPECT_EQ(result, ReadResult::kEndOfFile);
@@ -238,15 +240,16 @@ TEST(RecordInput, EndOfFileNotTakenIsTheFailureStopF6501) {
     Text80 item = filled('x');
     std::string fileName;
     int readsDone = 0;
-    const InputRun run = readFrom(file, [&](const std::string& name) {
-      fileName = name;
-      if (!file.empty()) {
-        readUnit(INPUT, LABEL, {text(item)});
-        ++readsDone;
-      }
-      readUnit(INPUT, LABEL, {text(item)});
-      ++readsDone;
-    });
+    const InputRun run =
+        readFrom(file, [&](RecordUnits& units, const std::string& name) {
+          fileName = name;
+          if (!file.empty()) {
+            readUnit(units, INPUT, LABEL, {text(item)});
+            ++readsDone;
+          }
+          readUnit(units, INPUT, LABEL, {text(item)});
+          ++readsDone;
+        });
     EXPECT_EQ(run.error, runTimeError("F6501", "READ", fileName,
                                       "end of file encountered"))
         << "file " << file;
@@ -284,13 +287,14 @@ TEST(RecordInput, ReadFailuresNameTheUnitsFile) {
     int32_t number = 0;
     float value = 0.0f;
     std::string fileName;
-    const InputRun run = readFrom(c.record, [&](const std::string& name) {
-      fileName = name;
-      const Item item = c.kind == ItemKind::kText      ? text(label)
-                        : c.kind == ItemKind::kInteger ? integer(number)
-                                                       : real(value);
-      readUnit(INPUT, parse.layout, {item});
-    });
+    const InputRun run =
+        readFrom(c.record, [&](RecordUnits& units, const std::string& name) {
+          fileName = name;
+          const Item item = c.kind == ItemKind::kText      ? text(label)
+                            : c.kind == ItemKind::kInteger ? integer(number)
+                                                           : real(value);
+          readUnit(units, INPUT, parse.layout, {item});
+        });
     EXPECT_EQ(run.error, runTimeError(c.number, "READ", fileName, c.message))
         << c.layout << " on " << c.record;
     EXPECT_EQ(run.status, EXIT_FAILURE_STOP) << c.layout;
@@ -303,13 +307,13 @@ TEST(RecordInput, RecordsReadCountsEveryRecordBegun) {
   long afterFirst = -1;
   long afterSecond = -1;
   long afterEnd = -1;
-  readFrom("    1\n    2\n    3\n", [&](auto&) {
-    readUnit(INPUT, NUMBER, {integer(a)});
-    afterFirst = recordsRead(INPUT);
-    readUnit(INPUT, TWO_RECORDS, {integer(a), integer(b)});
-    afterSecond = recordsRead(INPUT);
-    readUnit(INPUT, NUMBER, {integer(a)}, true);
-    afterEnd = recordsRead(INPUT);
+  readFrom("    1\n    2\n    3\n", [&](RecordUnits& units, auto&) {
+    readUnit(units, INPUT, NUMBER, {integer(a)});
+    afterFirst = recordsRead(units, INPUT);
+    readUnit(units, INPUT, TWO_RECORDS, {integer(a), integer(b)});
+    afterSecond = recordsRead(units, INPUT);
+    readUnit(units, INPUT, NUMBER, {integer(a)}, true);
+    afterEnd = recordsRead(units, INPUT);
   });
   EXPECT_EQ(afterFirst, 1);
   EXPECT_EQ(afterSecond, 3);
@@ -334,15 +338,15 @@ TEST(RecordInput, RecordsAcrossReadBlocksComeOutWhole) {
   Text80 item = filled('x');
   Text80 last = filled('x');
   ReadResult end = ReadResult::kNormal;
-  const InputRun run = readFrom(file, [&](auto&) {
+  const InputRun run = readFrom(file, [&](RecordUnits& units, auto&) {
     for (int i = 1; i <= 400; ++i) {
       int32_t value = 0;
-      readUnit(INPUT, NUMBER, {integer(value)});
+      readUnit(units, INPUT, NUMBER, {integer(value)});
       if (value != i) ++wrong;
     }
-    readUnit(INPUT, LINE, {text(item)});
-    readUnit(INPUT, LINE, {text(last)});
-    end = readUnit(INPUT, LINE, {text(last)}, true);
+    readUnit(units, INPUT, LINE, {text(item)});
+    readUnit(units, INPUT, LINE, {text(last)});
+    end = readUnit(units, INPUT, LINE, {text(last)}, true);
   });
   EXPECT_EQ(run.status, EXIT_NORMAL) << run.error;
   EXPECT_EQ(wrong, 0);

@@ -105,7 +105,7 @@ const std::vector<std::string> ROW_FIELDS = {
 
 struct ElementCase {
   const char* element;
-  std::function<void()> write;
+  std::function<void(records::RecordUnits&)> write;
   std::string expected;
   std::vector<std::size_t> lengths;
 };
@@ -114,57 +114,69 @@ TEST(ReportFrameTest, EachElementWritesItsRecords) {
   const float area = 12.5f, smallArea = 0.5f, largeArea = 10000.0f;
   const ElementCase cases[] = {
       {"form-feed record",
-       [] { records::writeUnit(REPORT_UNIT, FORM_FEED); },
+       [](records::RecordUnits& units) {
+         records::writeUnit(units, REPORT_UNIT, FORM_FEED);
+       },
        FORM_FEED_RECORD,
        {1}},
       {"unit line",
-       [] { records::writeUnit(REPORT_UNIT, UNIT); },
+       [](records::RecordUnits& units) {
+         records::writeUnit(units, REPORT_UNIT, UNIT);
+       },
        UNIT_LINE,
        {128}},
       {"discharge unit lines",
-       [] { records::writeUnit(REPORT_UNIT, DISCHARGE_UNITS); },
+       [](records::RecordUnits& units) {
+         records::writeUnit(units, REPORT_UNIT, DISCHARGE_UNITS);
+       },
        DISCHARGE_UNIT_LINES,
        {127, 126}},
       {"double rule",
-       [] { records::writeUnit(REPORT_UNIT, frame::DOUBLE_RULE_LAYOUT); },
+       [](records::RecordUnits& units) {
+         records::writeUnit(units, REPORT_UNIT, frame::DOUBLE_RULE_LAYOUT);
+       },
        DOUBLE_RULE,
        {129}},
       {"single rule",
-       [] { records::writeUnit(REPORT_UNIT, SINGLE); },
+       [](records::RecordUnits& units) {
+         records::writeUnit(units, REPORT_UNIT, SINGLE);
+       },
        SINGLE_RULE,
        {129}},
       {"column header",
-       [] { records::writeUnit(REPORT_UNIT, frame::COLUMN_HEADER); },
+       [](records::RecordUnits& units) {
+         records::writeUnit(units, REPORT_UNIT, frame::COLUMN_HEADER);
+       },
        COLUMN_HEADER,
        {129, 128, 129}},
       {"data row",
-       [] {
-         records::writeUnit(REPORT_UNIT, frame::DATA_ROW_LAYOUT,
+       [](records::RecordUnits& units) {
+         records::writeUnit(units, REPORT_UNIT, frame::DATA_ROW_LAYOUT,
                             {text(LABEL), reals(ROW_VALUES)});
        },
        dataRow("1990 ", ROW_FIELDS),
        {128}},
       {"summary rows",
-       [] {
-         records::writeUnit(REPORT_UNIT, TOTAL_ROW, {reals(ROW_VALUES)});
-         records::writeUnit(REPORT_UNIT, MEAN_ROW, {reals(ROW_VALUES)});
-         records::writeUnit(REPORT_UNIT, MONTH_ROW, {reals(ROW_VALUES)});
+       [](records::RecordUnits& units) {
+         records::writeUnit(units, REPORT_UNIT, TOTAL_ROW, {reals(ROW_VALUES)});
+         records::writeUnit(units, REPORT_UNIT, MEAN_ROW, {reals(ROW_VALUES)});
+         records::writeUnit(units, REPORT_UNIT, MONTH_ROW, {reals(ROW_VALUES)});
        },
        dataRow("TOTAL", ROW_FIELDS) + dataRow("MEAN ", ROW_FIELDS) +
            dataRow("MONTH", ROW_FIELDS),
        {128, 128, 128}},
       {"watershed lines with the area caption",
-       [&] {
-         records::writeUnit(REPORT_UNIT, AREA_LINES,
+       [&](records::RecordUnits& units) {
+         records::writeUnit(units, REPORT_UNIT, AREA_LINES,
                             {text(NAME80), real(area)});
        },
        NAME_LINE + areaLine("* WATERSHED AREA : ", "  12.50"),
        {104, 36}},
       {"watershed lines with the total-area caption",
-       [&] {
-         records::writeUnit(REPORT_UNIT, TOTAL_AREA_LINES,
+       [&](records::RecordUnits& units) {
+         records::writeUnit(units, REPORT_UNIT, TOTAL_AREA_LINES,
                             {text(NAME80), real(smallArea)});
-         records::writeUnit(REPORT_UNIT, TOTAL_AREA_LINES,
+         records::writeUnit(units, REPORT_UNIT, TOTAL_AREA_LINES,
                             {text(NAME80), real(largeArea)});
        },
        NAME_LINE + areaLine("* WATERSHED TOTAL AREA : ", "    .50") +
@@ -174,7 +186,7 @@ TEST(ReportFrameTest, EachElementWritesItsRecords) {
   for (const ElementCase& c : cases) {
     SCOPED_TRACE(c.element);
     ReportFile report;
-    c.write();
+    c.write(report.units());
     const std::string bytes = report.finish();
     EXPECT_EQ(bytes, c.expected);
     EXPECT_EQ(recordLengths(bytes), c.lengths);
@@ -190,8 +202,8 @@ TEST(ReportFrameTest, MonthFieldsStandUnderTheirNumbers) {
   std::array<float, 13> values{};
   for (int m = 1; m <= 12; ++m) values[m - 1] = static_cast<float>(m) + 0.25f;
   values[12] = 81.0f;
-  records::writeUnit(REPORT_UNIT, frame::COLUMN_HEADER);
-  records::writeUnit(REPORT_UNIT, frame::DATA_ROW_LAYOUT,
+  records::writeUnit(report.units(), REPORT_UNIT, frame::COLUMN_HEADER);
+  records::writeUnit(report.units(), REPORT_UNIT, frame::DATA_ROW_LAYOUT,
                      {text(LABEL), reals(values)});
   const std::string bytes = report.finish();
   ASSERT_EQ(recordLengths(bytes),
@@ -292,6 +304,7 @@ TEST(ReportFrameTest, EachSectionWritesItsFrame) {
     SCOPED_TRACE(c.section);
     const std::unique_ptr<WatershedRun> run = handFilledRun();
     ReportFile report;
+    report.attach(*run);
     c.write(*run);
     const std::string bytes = report.finish();
     EXPECT_EQ(bytes, c.expected);

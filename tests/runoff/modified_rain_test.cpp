@@ -44,7 +44,8 @@ TEST(ModifiedRainTable, WorkedRowsPrintTheirValuesAndTotals) {
           {30.5f, 45.2f, 60.1f, 95.3f, 110.4f, 180.6f, 350.2f, 280.7f, 190.3f,
            60.8f, 40.2f, 25.1f});
 
-  computeModifiedRain(6, labels, rowSums, areaRain, modifiedRain, 3);
+  computeModifiedRain(report.units(), 6, labels, rowSums, areaRain,
+                      modifiedRain, 3);
 
   EXPECT_EQ(report.finish(),
             dataRow("1981 ",
@@ -78,7 +79,8 @@ TEST(ModifiedRainTable, TotalIsTheSumOfStoredValuesNotOfPrintedOnes) {
           {30.5f, 45.2f, 60.1f, 95.3f, 110.4f, 180.6f, 350.2f, 280.7f, 190.3f,
            60.8f, 40.2f, 25.1f});
 
-  computeModifiedRain(6, labels, rowSums, areaRain, modifiedRain, 1);
+  computeModifiedRain(report.units(), 6, labels, rowSums, areaRain,
+                      modifiedRain, 1);
   const std::string file = report.finish();
 
   ASSERT_EQ(file.size(), 130u + DOUBLE_RULE.size());
@@ -108,7 +110,8 @@ TEST(ModifiedRainTable, UnassignedCellsKeepTheirValue) {
   fillYear(areaRain, 3, -7.5f);
   fillYear(modifiedRain, 2, 1.25f);
 
-  computeModifiedRain(6, labels, rowSums, areaRain, modifiedRain, 3);
+  computeModifiedRain(report.units(), 6, labels, rowSums, areaRain,
+                      modifiedRain, 3);
 
   EXPECT_EQ(report.finish(),
             dataRow("2001 ",
@@ -137,7 +140,8 @@ TEST(ModifiedRainTable, NoYearWritesOnlyTheDoubleRule) {
     fillYear(areaRain, 1, 100.0f);
     fillYear(modifiedRain, 1, 3.5f);
 
-    computeModifiedRain(6, labels, rowSums, areaRain, modifiedRain, yearCount);
+    computeModifiedRain(report.units(), 6, labels, rowSums, areaRain,
+                        modifiedRain, yearCount);
 
     EXPECT_EQ(report.finish(), DOUBLE_RULE) << "year count " << yearCount;
     EXPECT_EQ(modifiedRain(4, 1), 3.5f);

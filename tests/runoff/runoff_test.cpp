@@ -200,6 +200,7 @@ const std::string RUNOFF_1990 =
 TEST(DischargeTables, OneYearGivesBothTables) {
   ReportFile report;
   auto run = exampleRun(1);
+  report.attach(*run);
 
   computeRunoff(*run);
   writeDischargeTables(*run);
@@ -215,6 +216,7 @@ TEST(DischargeTables, OneYearGivesBothTables) {
 TEST(DischargeTables, EveryYearHasItsOwnLine) {
   ReportFile report;
   auto run = exampleRun(3);
+  report.attach(*run);
   for (int month = 1; month <= MONTHS; ++month) run->areaRain(month, 2) = 0.0f;
 
   computeRunoff(*run);
@@ -242,6 +244,7 @@ TEST(DischargeTables, EveryYearHasItsOwnLine) {
 TEST(SummaryRows, TwoYearsGiveTotalMeanAndMonth) {
   ReportFile report;
   auto run = std::make_unique<WatershedRun>();
+  report.attach(*run);
   run->reportUnit = 6;
   run->yearCount = 2;
   for (int month = 1; month <= MONTHS; ++month) {
@@ -280,6 +283,7 @@ TEST(SummaryRows, TwoYearsGiveTotalMeanAndMonth) {
 TEST(SummaryRows, TotalOfTheYearTotalsRunsDownTheYears) {
   ReportFile report;
   auto run = std::make_unique<WatershedRun>();
+  report.attach(*run);
   run->reportUnit = 6;
   run->yearCount = 2;
   run->runoffDischarge(1, 1) = 5.211f;
@@ -316,6 +320,7 @@ TEST(SummaryRows, TotalOfTheYearTotalsRunsDownTheYears) {
 TEST(SummaryRows, MonthVolumeComesFromTheStoredMean) {
   ReportFile report;
   auto run = std::make_unique<WatershedRun>();
+  report.attach(*run);
   run->reportUnit = 6;
   run->yearCount = 3;
   run->runoffDischarge(1, 1) = 43.722f;
@@ -356,6 +361,7 @@ TEST(ComputeRunoff, OverflowAtAStoreStopsTheRun) {
                                 OverflowCase{1.0e19f, 1.0e30f, true}}) {
     ReportFile report;
     auto run = exampleRun(1);
+    report.attach(*run);
     run->areaRain(3, 1) = c.rain;
     run->watershedArea = c.watershedArea;
     const int status = report.runUntilEnd([&] { computeRunoff(*run); });

@@ -16,6 +16,7 @@
 #include "records/statement.h"
 #include "records/units.h"
 #include "stations/station_tables.h"
+#include "stations/thiessen_area_rain.h"
 #include "support/expected_report.h"
 #include "support/in_process.h"
 #include "watershed/watershed_run.h"
@@ -112,6 +113,7 @@ TEST(AreaRainTest, HandCheckedWatershed) {
   run->yearLabels[1] = text80("1991");
 
   ReportFile report;
+  report.attach(*run);
   sumAreaRain(*run);
   writeAreaRainTable(*run);
 
@@ -156,6 +158,7 @@ TEST(AreaRainTest, ProductComesBeforeTheQuotientAndIsRoundedOnce) {
   EXPECT_EQ(singleThroughout, 0x1.0dfffep+4f);        // 16.874998…
 
   ReportFile report;
+  report.attach(*run);
   sumAreaRain(*run);
   writeAreaRainTable(*run);
   EXPECT_EQ(report.finish(),
@@ -202,6 +205,7 @@ TEST(AreaRainTest, PartialSumsStayUnroundedUntilTheStore) {
   run->yearLabels[0] = text80("1990");
 
   ReportFile report;
+  report.attach(*run);
   sumAreaRain(*run);
   writeAreaRainTable(*run);
 
@@ -281,6 +285,7 @@ TEST(AreaRainTest, YearTotalsAreRunningSumsStoredAfterEachAddition) {
   run->stationName = text80("SEOUL");
 
   ReportFile report;
+  report.attach(*run);
   writeStationTable(*run);
   sumAreaRain(*run);
   writeAreaRainTable(*run);

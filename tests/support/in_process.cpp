@@ -11,31 +11,18 @@
 namespace kajiyama::testing {
 
 int runOnStreams(records::ConsoleStreams& streams,
-                 std::vector<std::string> arguments,
-                 const std::function<void()>& body) {
-  int status = -1;
+                 std::vector<std::string> arguments, const Body& body) {
   records::RecordUnits units(streams, std::move(arguments));
-  try {
-    try {
-      body();
-    } catch (const FloatingPointFault& fault) {
-      records::floatingPointFailure(fault.kind);
-    }
-    records::endRun(records::EXIT_NORMAL);
-  } catch (const records::RunEnded& end) {
-    status = end.status;
-  }
-  return status;
+  return records::runToEnd(units, [&] { body(units); });
 }
 
-InProcessRun runOnRecordLayer(std::string input,
-                              const std::function<void()>& body) {
+InProcessRun runOnRecordLayer(std::string input, const Body& body) {
   return runOnRecordLayer(std::move(input), {}, body);
 }
 
 InProcessRun runOnRecordLayer(std::string input,
                               std::vector<std::string> arguments,
-                              const std::function<void()>& body) {
+                              const Body& body) {
   records::CapturedStreams streams{std::move(input)};
   InProcessRun run;
   run.status = runOnStreams(streams, std::move(arguments), body);
@@ -45,30 +32,24 @@ InProcessRun runOnRecordLayer(std::string input,
 }
 
 ReportFile::ReportFile() : units_(streams_, {}) {
-  records::openUnit(REPORT_UNIT, dir_.file("R.OUT"),
+  records::openUnit(units_, REPORT_UNIT, dir_.file("R.OUT"),
                     records::OpenStatus::kUnknown);
 }
 
 std::string ReportFile::finish() {
-  try {
-    records::stopRun();
-  } catch (const records::RunEnded& end) {
-    EXPECT_EQ(end.status, records::EXIT_NORMAL);
-  }
+  const int status =
+      records::runToEnd(units_, [this] { records::stopRun(units_); });
+  EXPECT_EQ(status, records::EXIT_NORMAL);
   return dir_.read("R.OUT");
 }
 
 int ReportFile::runUntilEnd(const std::function<void()>& body) {
-  try {
-    try {
-      body();
-    } catch (const FloatingPointFault& fault) {
-      records::floatingPointFailure(fault.kind);
-    }
-  } catch (const records::RunEnded& end) {
-    return end.status;
-  }
-  return -1;
+  bool ended = true;
+  const int status = records::runToEnd(units_, [&] {
+    body();
+    ended = false;
+  });
+  return ended ? status : -1;
 }
 
 records::Text80 text80(std::string_view bytes) {

@@ -11,11 +11,15 @@
 #include "records/items.h"
 #include "records/units.h"
 #include "support/program_run.h"
+#include "watershed/watershed_run.h"
 
 namespace kajiyama::testing {
 
 // The unit the report file is connected to.
 inline constexpr int REPORT_UNIT = 6;
+
+// A piece of a run, given the run's record layer.
+using Body = std::function<void(records::RecordUnits&)>;
 
 // What a run in this process left on its captured streams, and its exit
 // status (-1 if it never ended).
@@ -29,15 +33,13 @@ struct InProcessRun {
 // the command line, then ends the run through Exit with status 0 unless
 // `body` ended it. Returns the exit status.
 int runOnStreams(records::ConsoleStreams& streams,
-                 std::vector<std::string> arguments,
-                 const std::function<void()>& body);
+                 std::vector<std::string> arguments, const Body& body);
 
 // The same over captured streams with `input` as standard input.
-InProcessRun runOnRecordLayer(std::string input,
-                              const std::function<void()>& body);
+InProcessRun runOnRecordLayer(std::string input, const Body& body);
 InProcessRun runOnRecordLayer(std::string input,
                               std::vector<std::string> arguments,
-                              const std::function<void()>& body);
+                              const Body& body);
 
 // The report file of a run in this process: a fresh record layer over
 // captured streams, with a new file in a temporary directory opened on
@@ -49,8 +51,14 @@ class ReportFile {
   ReportFile();
   std::string finish();
   // Runs `body` on this run's record layer; when it ends the run (a failure
-  // stop or a floating-point fault), the exit status, else -1.
+  // stop or a floating-point fault), the exit status after Exit, else -1.
   int runUntilEnd(const std::function<void()>& body);
+  records::RecordUnits& units() { return units_; }
+  // A run state whose stages write to this report file.
+  void attach(WatershedRun& run) {
+    run.units = &units_;
+    run.reportUnit = REPORT_UNIT;
+  }
   const records::CapturedStreams& streams() const { return streams_; }
 
  private:

@@ -1,0 +1,19 @@
+// What a record being read offers its fields: the next byte and a step past
+// it, up to the record's end.
+#pragma once
+
+#include <concepts>
+
+namespace kajiyama::records {
+
+// peek() is the next byte (0..255), or RECORD_END at the record's end
+// (its LF, or the end of the file's last line); take() moves past the byte
+// that peek() returned and must not be called at the record's end.
+template <class Source>
+concept RecordSource = requires(Source& source) {
+  { source.peek() } -> std::same_as<int>;
+  source.take();
+};
+inline constexpr int RECORD_END = -1;
+
+}  // namespace kajiyama::records

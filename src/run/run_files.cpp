@@ -1,0 +1,47 @@
+#include "run/run_files.h"
+
+#include <algorithm>
+
+#include "records/units.h"
+#include "run/stages.h"
+
+namespace kajiyama {
+
+namespace {
+
+// The file-name field of the run as a console answer would fill it: the
+// first 80 bytes of the path, blanks after it.
+void fillName(records::Text80& field, const std::string& path) {
+  field.fill(' ');
+  std::copy_n(path.begin(), std::min(path.size(), field.size()), field.begin());
+}
+
+}  // namespace
+
+FilesRunResult runFiles(const std::string& inputPath,
+                        const std::string& reportPath, WatershedRun& run) {
+  records::CapturedStreams streams;
+  FilesRunResult result;
+  {
+    records::RecordUnits units(streams, {});
+    run.units = &units;
+    run.inputUnit = INPUT_UNIT;
+    run.reportUnit = REPORT_UNIT;
+    fillName(run.inputFileName, inputPath);
+    fillName(run.reportFileName, reportPath);
+    result.status = records::runToEnd(units, [&] {
+      records::openUnit(units, run.inputUnit, inputPath,
+                        records::OpenStatus::kOld);
+      records::openUnit(units, run.reportUnit, reportPath,
+                        records::OpenStatus::kUnknown);
+      runStages(run);
+    });
+    result.failure = units.failure();
+    run.units = nullptr;
+  }
+  result.output = std::move(streams.output);
+  result.error = std::move(streams.error);
+  return result;
+}
+
+}  // namespace kajiyama

@@ -1,0 +1,47 @@
+// One watershed run without the console dialogue: the input data file and
+// the report file are given by their paths, and what the run shows on the
+// console is captured.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "records/run_end.h"
+#include "watershed/watershed_run.h"
+
+namespace kajiyama {
+
+// How a run of runFiles ended.
+struct FilesRunResult {
+  // 0 for a complete run; 1 for a failure stop, an input error or an input
+  // data file that ends inside the year rows of a station block; 129, 131
+  // or 132 for a floating-point fault.
+  int status = -1;
+  // The failure that ended the run (for the early end, the input error it
+  // reported), with its code ("F6103", "M6103", empty for an input error),
+  // message text, statement, file name, unit (5, 6, or -1 for the console),
+  // line of the record in that file and 1-based column of the field where
+  // the record layer knows them (0 otherwise). Empty for a complete run.
+  std::optional<records::RunFailure> failure;
+  // The bytes the run wrote to standard output (progress lines, closing
+  // banner, stop line) and to standard error (the failure's message).
+  std::string output;
+  std::string error;
+};
+
+// Runs one watershed: opens `inputPath` on unit 5 with status old and
+// `reportPath` on unit 6 with status unknown, exactly as the console
+// program opens the answers to its prompts (blanks around a name removed;
+// the same-file test; the report cut at its first write), then runs the
+// stages in their order. There is no start banner and no prompt; a blank
+// path finds no command-line argument and no console answer, so it ends
+// with the failure F6501 on the console. Paths may be of any length.
+//
+// `run` must be freshly created (every field zero); afterwards it holds the
+// run's final state (its `units` pointer null again). The report file
+// holds the same bytes as the console program's report for that input.
+// Runs share nothing: several may go on at once on different threads.
+FilesRunResult runFiles(const std::string& inputPath,
+                        const std::string& reportPath, WatershedRun& run);
+
+}  // namespace kajiyama
