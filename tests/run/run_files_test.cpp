@@ -1,0 +1,189 @@
+// One watershed run from two paths, without the console dialogue: the same
+// report and standard error as the console program for the same files, and
+// where the record layer places the failure that ended the run.
+#include "run/run_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/expected_console.h"
+#include "support/program_run.h"
+
+namespace kajiyama {
+namespace {
+
+using records::RunFailure;
+using records::Statement;
+using testing::ProgramResult;
+using testing::TempDir;
+
+std::string dataFile(std::string_view name) {
+  return testing::readFile(std::string(KAJIYAMA_TEST_DATA) + "/" +
+                           std::string(name));
+}
+
+TEST(RunFiles, CompleteRunWritesTheConsoleProgramsReport) {
+  TempDir dir;
+  dir.write("THREE.DAT", dataFile("three_stations.dat"));
+  auto run = std::make_unique<WatershedRun>();
+
+  const FilesRunResult result =
+      runFiles(dir.file("THREE.DAT"), dir.file("THREE.OUT"), *run);
+
+  EXPECT_EQ(result.status, 0);
+  EXPECT_FALSE(result.failure.has_value());
+  EXPECT_EQ(result.error, "");
+  // No banner and no prompts: the progress lines, the closing banner and the
+  // stop. 북 BA CF, 남 B3 B2.
+  EXPECT_EQ(result.output, testing::progressLines(
+                               {testing::padded("NORTH RIDGE \xBA\xCF", 40),
+                                testing::padded("VALLEY FLOOR", 40),
+                                testing::padded("SOUTH SLOPE \xB3\xB2", 40)}) +
+                               testing::closingAndStop());
+  EXPECT_EQ(dir.read("THREE.OUT"), dataFile("three_stations.out"));
+  // The final state stays with the caller.
+  EXPECT_EQ(run->yearCount, 3);
+  EXPECT_EQ(run->watershedArea, 250.0f);
+  EXPECT_EQ(run->lastStationFlag, 1);
+  EXPECT_EQ(run->units, nullptr);
+}
+
+// A path of any length: the answers of the dialogue hold 80 bytes, a path
+// here does not have to fit them.
+TEST(RunFiles, PathsLongerThanAnAnswer) {
+  TempDir dir;
+  const std::string sub = dir.file(std::string(100, 'd'));
+  ASSERT_EQ(::mkdir(sub.c_str(), 0777), 0);
+  const std::string input = sub + "/THREE.DAT";
+  const std::string report = sub + "/THREE.OUT";
+  testing::writeFile(input, dataFile("three_stations.dat"));
+  auto run = std::make_unique<WatershedRun>();
+
+  const FilesRunResult result = runFiles(input, report, *run);
+
+  EXPECT_EQ(result.status, 0) << result.error;
+  EXPECT_EQ(testing::readFile(report), dataFile("three_stations.out"));
+}
+
+const std::string YEAR_ROW =
+    "          1990   12.5  30.0  45.5  80.0 120.0 250.0 400.0 300.0"
+    " 150.0  60.0  35.0  20.0\n";
+
+// A one-station, one-year file whose watershed area field reads `area`,
+// without its closing record unless `closed`.
+std::string oneStation(std::string_view area, bool closed = true) {
+  return "HAN RIVER\n    1" + std::string(area) +
+         "\nSTATION ONE\n    1\nSEOUL\n    1  100.000\n" + YEAR_ROW + "1\n" +
+         (closed ? "    1  0.50000\n" : "");
+}
+
+struct FailureCase {
+  const char* shows;
+  std::string input;  // the input data file; none when empty
+  int status;
+  RunFailure::Kind kind;
+  std::string code;
+  Statement statement;
+  bool reportUnit;  // whether the failure names the report file
+  int unit;
+  long line;
+  int column;
+  std::string message;
+};
+
+// Each failure as the record layer reports it, and the same report and
+// standard error as the console program given the same two paths.
+TEST(RunFiles, FailuresCarryWhereTheyHappened) {
+  const FailureCase cases[] = {
+      {"no input data file", "", 1, RunFailure::Kind::kRecord, "F6416",
+       Statement::kOpen, false, 5, 0, 0, "file not found"},
+      {"a letter in the watershed area: line 2, the F10.3 field at column 6",
+       oneStation("  1x0.000"), 1, RunFailure::Kind::kRecord, "F6103",
+       Statement::kRead, false, 5, 2, 6, "invalid REAL"},
+      {"the closing record is missing: line 9 was due",
+       oneStation("  100.000", false), 1, RunFailure::Kind::kRecord, "F6501",
+       Statement::kRead, false, 5, 9, 0, "end of file encountered"},
+      {"a zero watershed area divides by zero", oneStation("    0.000"), 131,
+       RunFailure::Kind::kFloatingPoint, "M6103", Statement::kRead, false, 0, 0,
+       0, "floating-point error: divide by 0"},
+      {"the file ends inside the year rows: year row 2 was due on line 8",
+       "HAN RIVER\n    1  100.000\nSTATION ONE\n    1\nSEOUL\n"
+       "    2  100.000\n" +
+           YEAR_ROW,
+       1, RunFailure::Kind::kInput, "", Statement::kRead, false, 5, 8, 0,
+       "the file ends before year row 2 of 2"},
+      {"a station number outside 1 to 10",
+       "HAN RIVER\n    1  100.000\nSTATION ONE\n   11\n", 1,
+       RunFailure::Kind::kInput, "", Statement::kRead, false, 5, 4, 0,
+       "station number 11 is outside 1 to 10"},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.shows);
+    TempDir dir;
+    const std::string input = dir.file("IN.DAT");
+    if (!c.input.empty()) dir.write("IN.DAT", c.input);
+    ASSERT_LT(dir.file("P.OUT").size(), 80u);
+    const ProgramResult program =
+        testing::runProgram(dir, input + "\n" + dir.file("P.OUT") + "\n");
+    auto run = std::make_unique<WatershedRun>();
+
+    const FilesRunResult result = runFiles(input, dir.file("P.OUT"), *run);
+
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.status, program.status);
+    EXPECT_EQ(result.error, program.error);
+    ASSERT_TRUE(result.failure.has_value());
+    const RunFailure& failure = *result.failure;
+    EXPECT_EQ(failure.kind, c.kind);
+    EXPECT_EQ(failure.code, c.code);
+    EXPECT_EQ(failure.message, c.message);
+    EXPECT_EQ(failure.status, c.status);
+    if (c.kind != RunFailure::Kind::kFloatingPoint) {
+      EXPECT_EQ(failure.statement, c.statement);
+      EXPECT_EQ(failure.fileName, c.reportUnit ? dir.file("P.OUT") : input);
+    }
+    EXPECT_EQ(failure.unit, c.unit);
+    EXPECT_EQ(failure.line, c.line);
+    EXPECT_EQ(failure.column, c.column);
+    EXPECT_EQ(records::failureText(failure), result.error);
+  }
+}
+
+// The console program's report and runFiles' report of the same input are
+// the same bytes, also when the run fails half-way.
+TEST(RunFiles, ReportEqualsTheConsoleProgramsAlsoWhenARunFails) {
+  for (const std::string& input :
+       {dataFile("largest.dat"), oneStation("    0.000"),
+        oneStation("  100.000", false)}) {
+    TempDir dir;
+    dir.write("IN.DAT", input);
+    const ProgramResult program = testing::runProgram(dir, "IN.DAT\nP.OUT\n");
+    auto run = std::make_unique<WatershedRun>();
+    const FilesRunResult result =
+        runFiles(dir.file("IN.DAT"), dir.file("F.OUT"), *run);
+    EXPECT_EQ(result.status, program.status);
+    EXPECT_EQ(dir.read("F.OUT"), dir.read("P.OUT"));
+  }
+}
+
+// A blank path is a blank answer: no argument and no console input to fall
+// back on.
+TEST(RunFiles, BlankPathEndsAtTheConsole) {
+  auto run = std::make_unique<WatershedRun>();
+  const FilesRunResult result = runFiles("   ", "R.OUT", *run);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, testing::fallbackPrompt(5));
+  EXPECT_EQ(result.error, testing::END_OF_CONSOLE_INPUT);
+  ASSERT_TRUE(result.failure.has_value());
+  EXPECT_EQ(result.failure->code, "F6501");
+  EXPECT_EQ(result.failure->fileName, "CON");
+  EXPECT_EQ(result.failure->unit, records::CONSOLE_UNIT);
+}
+
+}  // namespace
+}  // namespace kajiyama
