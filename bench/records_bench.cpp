@@ -23,6 +23,7 @@
 #include "records/fixed_output.h"
 #include "records/units.h"
 #include "run/run_watershed.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -211,18 +212,9 @@ std::string largestInput() {
 void BM_LargestRunInProcess(benchmark::State& state) {
   const bool fresh = state.range(0) != 0;
   const std::filesystem::path previous = std::filesystem::current_path();
-  std::string dir =
-      (std::filesystem::temp_directory_path() / "kajiyama-bench-XXXXXX")
-          .string();
-  if (::mkdtemp(dir.data()) == nullptr) {
-    state.SkipWithError("mkdtemp failed");
-    return;
-  }
-  {
-    std::ofstream(std::filesystem::path(dir) / "largest.dat", std::ios::binary)
-        << largestInput();
-  }
-  std::filesystem::current_path(dir);
+  const kajiyama::testing::TempDir dir;
+  dir.write("largest.dat", largestInput());
+  std::filesystem::current_path(dir.path());
 
   const std::string answers = "largest.dat\nlargest.out\n";
   {
@@ -243,8 +235,6 @@ void BM_LargestRunInProcess(benchmark::State& state) {
   }
 
   std::filesystem::current_path(previous);
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
 }
 BENCHMARK(BM_LargestRunInProcess)
     ->ArgName("fresh")

@@ -3,35 +3,19 @@
 // it when the process ends normally.
 #pragma once
 
-#include <stdlib.h>
-
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <string>
+
+#include "support/temp_dir.h"
 
 namespace kajiyama::fuzzing {
 
 inline const std::string& scratchDir() {
-  // Never destroyed, so the removal at exit can still name it.
-  static const std::string* const path = [] {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "kajiyama-fuzz-XXXXXX")
-            .string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      std::perror("mkdtemp");
-      std::abort();
-    }
-    return new std::string(pattern);
-  }();
-  static const bool removedAtExit = [] {
-    return std::atexit([] {
-             std::error_code ignored;
-             std::filesystem::remove_all(*path, ignored);
-           }) == 0;
-  }();
-  (void)removedAtExit;
-  return *path;
+  // Removed with everything in it when the process ends normally.
+  static const testing::TempDir dir;
+  return dir.path();
 }
 
 inline void writeBytes(const std::string& path, const uint8_t* data,

@@ -19,6 +19,7 @@
 #include "records/units.h"
 #include "support/expected_console.h"
 #include "support/in_process.h"
+#include "support/printers.h"
 #include "support/program_run.h"
 
 namespace kajiyama::records {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/printers.h"
+
 namespace kajiyama::records {
 namespace {
 

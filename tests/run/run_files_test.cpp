@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/expected_console.h"
+#include "support/printers.h"
 #include "support/program_run.h"
 
 namespace kajiyama {

@@ -17,48 +17,6 @@
 
 namespace kajiyama::testing {
 
-TempDir::TempDir() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "kajiyama-test-XXXXXX")
-          .string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("mkdtemp failed");
-  }
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string TempDir::file(std::string_view name) const {
-  return path_ + "/" + std::string(name);
-}
-void TempDir::write(std::string_view name, std::string_view bytes) const {
-  writeFile(file(name), bytes);
-}
-std::string TempDir::read(std::string_view name) const {
-  return readFile(file(name));
-}
-bool TempDir::exists(std::string_view name) const {
-  return std::filesystem::exists(file(name));
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void writeFile(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
 ProgramResult runProgram(const TempDir& dir, std::string_view input,
                          const std::vector<std::string>& arguments) {
   int in[2], out[2], err[2];
