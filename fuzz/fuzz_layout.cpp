@@ -135,7 +135,7 @@ struct Reader {
 
 // The items of both statements: texts, integers and reals side by side.
 struct Items {
-  std::vector<records::Item> list;
+  std::vector<records::Target> list;
   std::vector<std::string> texts;
   int32_t integers[MAX_ITEMS] = {};
   float reals[MAX_ITEMS] = {};
@@ -221,7 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const int status = records::runToEnd(units, [&] {
       records::openUnit(units, 6, outPath, records::OpenStatus::kUnknown);
       records::WriteStatement statement(units, 6, layout);
-      for (const records::Item& item : items.list) statement.put(item);
+      for (const records::Target& item : items.list) statement.put(item);
       statement.finish();
     });
     if (status != records::EXIT_NORMAL) checkEnd(status, streams);

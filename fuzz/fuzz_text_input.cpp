@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const int stride = length + 2 * GUARD;
   std::vector<char> buffer(static_cast<std::size_t>(stride * itemCount),
                            GUARD_BYTE);
-  std::vector<records::Item> items;
+  std::vector<records::Target> items;
   for (int i = 0; i < itemCount; ++i) {
     char* item = buffer.data() + i * stride + GUARD;
     std::memset(item, OLD_BYTE, static_cast<std::size_t>(length));

@@ -81,7 +81,7 @@ namespace {
 // text, I for an integer, F for a real); any other is a failure stop.
 template <class Actions>
 const Descriptor& descriptorFor(LayoutWalk& walk, Actions& actions,
-                                const Item& item, Statement statement,
+                                ItemKind item, Statement statement,
                                 const Unit& unit) {
   constexpr struct {
     DescriptorKind descriptor;
@@ -94,7 +94,7 @@ const Descriptor& descriptorFor(LayoutWalk& walk, Actions& actions,
   static_assert(static_cast<int>(ItemKind::kText) == 0 &&
                 static_cast<int>(ItemKind::kInteger) == 1 &&
                 static_cast<int>(ItemKind::kReal) == 2);
-  const auto& kind = KINDS[static_cast<int>(item.kind)];
+  const auto& kind = KINDS[static_cast<int>(item)];
   const Descriptor* d = walk.nextData(actions);
   if (d == nullptr || d->kind != kind.descriptor) {
     failureStop(kind.mismatch, statement, unit);
@@ -129,7 +129,7 @@ WriteStatement::WriteStatement(RecordUnits& units, int unit,
 
 void WriteStatement::put(const Item& item) {
   for (int element = 0; element < item.count; ++element) {
-    writeField(descriptorFor(walk_, *this, item, Statement::kWrite, unit_),
+    writeField(descriptorFor(walk_, *this, item.kind, Statement::kWrite, unit_),
                item, element);
   }
 }
@@ -222,7 +222,8 @@ class ReadActions {
 // A text field ends at the record's end or at a CR.
 bool textEnds(int byte) { return byte == RECORD_END || byte == '\r'; }
 
-void readField(Unit& unit, const Descriptor& d, const Item& item, int element) {
+void readField(Unit& unit, const Descriptor& d, const Target& item,
+               int element) {
   switch (item.kind) {
     case ItemKind::kText: {
       char* bytes = static_cast<char*>(item.data) +
@@ -271,17 +272,18 @@ void readField(Unit& unit, const Descriptor& d, const Item& item, int element) {
 }  // namespace
 
 ReadResult readUnit(RecordUnits& units, int unit, const Layout& layout,
-                    std::span<const Item> items, bool endBranch) {
+                    std::span<const Target> items, bool endBranch) {
   Unit& source = units.unit(unit);
   try {
     if (!source.beginRecord()) throw EndOfFileMet{};
     ReadActions actions(source);
     LayoutWalk walk(layout);
-    for (const Item& item : items) {
+    for (const Target& item : items) {
       for (int element = 0; element < item.count; ++element) {
-        readField(source,
-                  descriptorFor(walk, actions, item, Statement::kRead, source),
-                  item, element);
+        readField(
+            source,
+            descriptorFor(walk, actions, item.kind, Statement::kRead, source),
+            item, element);
       }
     }
     walk.finish(actions);

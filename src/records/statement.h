@@ -103,9 +103,9 @@ enum class ReadResult { kNormal, kEndOfFile };
 // the items read so far keep their new values and the rest their old ones.
 // Without it the end of the file is the failure stop F6501.
 ReadResult readUnit(RecordUnits& units, int unit, const Layout& layout,
-                    std::span<const Item> items, bool endBranch = false);
+                    std::span<const Target> items, bool endBranch = false);
 inline ReadResult readUnit(RecordUnits& units, int unit, const Layout& layout,
-                           std::initializer_list<Item> items,
+                           std::initializer_list<Target> items,
                            bool endBranch = false) {
   return readUnit(units, unit, layout, std::span(items.begin(), items.size()),
                   endBranch);

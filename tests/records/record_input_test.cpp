@@ -290,9 +290,9 @@ TEST(RecordInput, ReadFailuresNameTheUnitsFile) {
     const InputRun run =
         readFrom(c.record, [&](RecordUnits& units, const std::string& name) {
           fileName = name;
-          const Item item = c.kind == ItemKind::kText      ? text(label)
-                            : c.kind == ItemKind::kInteger ? integer(number)
-                                                           : real(value);
+          const Target item = c.kind == ItemKind::kText      ? text(label)
+                              : c.kind == ItemKind::kInteger ? integer(number)
+                                                             : real(value);
           readUnit(units, INPUT, parse.layout, {item});
         });
     EXPECT_EQ(run.error, runTimeError(c.number, "READ", fileName, c.message))
@@ -300,6 +300,20 @@ TEST(RecordInput, ReadFailuresNameTheUnitsFile) {
     EXPECT_EQ(run.status, EXIT_FAILURE_STOP) << c.layout;
   }
 }
+
+// A read fills its items: an item made from a constant is no read target.
+template <class Value>
+concept ReadInto = requires(RecordUnits& units, Value& value) {
+  readUnit(units, INPUT, LINE, {text(value)});
+};
+static_assert(ReadInto<Text80>);
+static_assert(!ReadInto<const Text80>);
+template <class Value>
+concept ReadNumberInto = requires(RecordUnits& units, Value& value) {
+  readUnit(units, INPUT, NUMBER, {integer(value)});
+};
+static_assert(ReadNumberInto<int32_t>);
+static_assert(!ReadNumberInto<const int32_t>);
 
 TEST(RecordInput, RecordsReadCountsEveryRecordBegun) {
   int32_t a = 0;
