@@ -59,6 +59,10 @@ consteval LayoutText join(const Pieces&... pieces) {
   return text;
 }
 
+// A layout assembled from frame elements: layout(join(...)) is one
+// expression, the layout owning its bytes.
+consteval Layout layout(const LayoutText& text) { return layout(text.view()); }
+
 namespace frame {
 
 // The form-feed record: the byte 12 alone.
@@ -132,15 +136,10 @@ inline constexpr std::string_view WATERSHED_AREA_CAPTION =
     "* WATERSHED AREA : ";
 
 // The column header: the double rule, the title line, the single rule.
-inline constexpr LayoutText COLUMN_HEADER_TEXT =
-    join(DOUBLE_RULE, "/", COLUMN_TITLES, "/", SINGLE_RULE);
-inline constexpr Layout COLUMN_HEADER = layout(COLUMN_HEADER_TEXT.view());
-
-inline constexpr LayoutText DATA_ROW_TEXT = join(DATA_ROW);
-inline constexpr Layout DATA_ROW_LAYOUT = layout(DATA_ROW_TEXT.view());
-
-inline constexpr LayoutText DOUBLE_RULE_TEXT = join(DOUBLE_RULE);
-inline constexpr Layout DOUBLE_RULE_LAYOUT = layout(DOUBLE_RULE_TEXT.view());
+inline constexpr Layout COLUMN_HEADER =
+    layout(join(DOUBLE_RULE, "/", COLUMN_TITLES, "/", SINGLE_RULE));
+inline constexpr Layout DATA_ROW_LAYOUT = layout(join(DATA_ROW));
+inline constexpr Layout DOUBLE_RULE_LAYOUT = layout(join(DOUBLE_RULE));
 
 // A summary row: 6 blanks, the 5-byte caption, 13 values as in a data row.
 consteval LayoutText summaryRow(std::string_view caption) {

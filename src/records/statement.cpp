@@ -15,7 +15,7 @@ bool LayoutWalk::step(Actions& actions) {
   const Descriptor& d = layout_->descriptors[index_];
   switch (d.kind) {
     case DescriptorKind::kLiteral:
-      actions.literal(d.text);
+      actions.literal(layout_->literal(d));
       break;
     case DescriptorKind::kSkip:
       actions.skip(d.count);

@@ -28,22 +28,15 @@ consteval records::LayoutText tableLines(std::string_view unitLines) {
       "/", "/", unitLines);
 }
 
-constexpr records::LayoutText INLET_HEADING_TEXT =
-    tableHeading("  INLET DISCHARGE FOR EACH MONTHS  ");
 constexpr records::Layout INLET_HEADING =
-    records::layout(INLET_HEADING_TEXT.view());
-constexpr records::LayoutText INLET_LINES_TEXT = tableLines(frame::UNIT_LINE);
+    records::layout(tableHeading("  INLET DISCHARGE FOR EACH MONTHS  "));
 constexpr records::Layout INLET_LINES =
-    records::layout(INLET_LINES_TEXT.view());
+    records::layout(tableLines(frame::UNIT_LINE));
 
-constexpr records::LayoutText RUNOFF_HEADING_TEXT =
-    tableHeading(" RUNOFF DISCHARGE FOR EACH MONTHS ");
 constexpr records::Layout RUNOFF_HEADING =
-    records::layout(RUNOFF_HEADING_TEXT.view());
-constexpr records::LayoutText RUNOFF_LINES_TEXT =
-    tableLines(frame::DISCHARGE_UNIT_LINES);
+    records::layout(tableHeading(" RUNOFF DISCHARGE FOR EACH MONTHS "));
 constexpr records::Layout RUNOFF_LINES =
-    records::layout(RUNOFF_LINES_TEXT.view());
+    records::layout(tableLines(frame::DISCHARGE_UNIT_LINES));
 
 // One table: its running row sums formed first, then the heading box, the
 // watershed lines, the column header, all year rows in one statement (14

@@ -11,13 +11,12 @@ namespace {
 
 namespace frame = records::frame;
 
-constexpr records::LayoutText HEADING_TEXT = records::join(
+constexpr records::Layout HEADING = records::layout(records::join(
     frame::FORM_FEED, "/", "/", "/", "/",
     frame::headingBox(52, "  MODIFIED RAINFALL < E >  "), "/", "/",
     frame::watershedLines(frame::WATERSHED_NAME_CAPTION, "A80",
                           frame::WATERSHED_AREA_CAPTION),
-    "/", "/", frame::UNIT_LINE);
-constexpr records::Layout HEADING = records::layout(HEADING_TEXT.view());
+    "/", "/", frame::UNIT_LINE));
 
 constexpr float BELOW_ALL = -std::numeric_limits<float>::infinity();
 constexpr float ABOVE_ALL = std::numeric_limits<float>::infinity();

@@ -9,16 +9,14 @@ namespace {
 
 namespace frame = records::frame;
 
-constexpr records::LayoutText TOTAL_ROW_TEXT = frame::summaryRow("TOTAL");
-constexpr records::Layout TOTAL_ROW = records::layout(TOTAL_ROW_TEXT.view());
+constexpr records::Layout TOTAL_ROW =
+    records::layout(frame::summaryRow("TOTAL"));
 
-constexpr records::LayoutText MEAN_ROW_TEXT =
-    records::join(frame::SINGLE_RULE, "/", frame::summaryRow("MEAN "));
-constexpr records::Layout MEAN_ROW = records::layout(MEAN_ROW_TEXT.view());
+constexpr records::Layout MEAN_ROW = records::layout(
+    records::join(frame::SINGLE_RULE, "/", frame::summaryRow("MEAN ")));
 
-constexpr records::LayoutText MONTH_ROW_TEXT =
-    records::join(frame::SINGLE_RULE, "/", frame::summaryRow("MONTH"));
-constexpr records::Layout MONTH_ROW = records::layout(MONTH_ROW_TEXT.view());
+constexpr records::Layout MONTH_ROW = records::layout(
+    records::join(frame::SINGLE_RULE, "/", frame::summaryRow("MONTH")));
 
 }  // namespace
 

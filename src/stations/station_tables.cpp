@@ -14,29 +14,24 @@ using records::text;
 namespace frame = records::frame;
 
 // ▣ is A2 C3.
-constexpr records::LayoutText STATION_HEADING_TEXT =
+constexpr records::Layout STATION_HEADING = records::layout(
     records::join(frame::FORM_FEED, "/", "/", "/", "5X,\"\xA2\xC3::: \",A60",
-                  "/", "4X,30(\"@\")");
-constexpr records::Layout STATION_HEADING = layout(STATION_HEADING_TEXT.view());
+                  "/", "4X,30(\"@\")"));
 
-constexpr records::LayoutText INPUT_DATA_TEXT = records::join(
+constexpr records::Layout INPUT_DATA = records::layout(records::join(
     "/", "/", frame::headingBox(50, "  INPUT  DATA  "), "/", "/", "/",
     frame::watershedLines("* OBSERVATION STATION NAME : ", "A40",
                           "* WATERSHED  AREA : "),
-    "/", "/", frame::UNIT_LINE);
-constexpr records::Layout INPUT_DATA = layout(INPUT_DATA_TEXT.view());
+    "/", "/", frame::UNIT_LINE));
 
-constexpr records::LayoutText AREA_RAIN_HEADING_TEXT = records::join(
+constexpr records::Layout AREA_RAIN_HEADING = records::layout(records::join(
     frame::FORM_FEED, "/", "/", "/",
-    frame::headingBox(46, " AREA RAINFALL FOR THIESSEN NETWORK "), "/", "/");
-constexpr records::Layout AREA_RAIN_HEADING =
-    layout(AREA_RAIN_HEADING_TEXT.view());
+    frame::headingBox(46, " AREA RAINFALL FOR THIESSEN NETWORK "), "/", "/"));
 
-constexpr records::LayoutText AREA_RAIN_LINES_TEXT =
+constexpr records::Layout AREA_RAIN_LINES = records::layout(
     records::join(frame::watershedLines(frame::WATERSHED_NAME_CAPTION, "A80",
                                         "* WATERSHED TOTAL AREA : "),
-                  "/", frame::UNIT_LINE);
-constexpr records::Layout AREA_RAIN_LINES = layout(AREA_RAIN_LINES_TEXT.view());
+                  "/", frame::UNIT_LINE));
 
 }  // namespace
 
