@@ -57,6 +57,13 @@ void checkStructure(const records::Layout& layout) {
       ++depth;
     } else if (d.kind == DescriptorKind::kGroupClose) {
       if (--depth < 0) std::abort();
+    } else if (d.kind == DescriptorKind::kLiteral) {
+      // A literal's bytes lie inside the layout's own.
+      if (d.textStart < 0 || d.textSize < 0 ||
+          d.textStart + d.textSize > layout.bytesUsed ||
+          layout.bytesUsed > records::MAX_LITERAL_BYTES) {
+        std::abort();
+      }
     }
     if (i >= layout.reversion && d.isData()) data = true;
   }
@@ -106,7 +113,7 @@ int64_t workOf(const records::Layout& layout) {
         multipliers.pop_back();
         break;
       case DescriptorKind::kLiteral:
-        work += m * static_cast<int64_t>(d.text.size() + 1);
+        work += m * static_cast<int64_t>(d.textSize + 1);
         break;
       case DescriptorKind::kSkip:
         work += m * (d.count + 1);
