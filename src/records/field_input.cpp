@@ -133,77 +133,101 @@ IntegerField convertInteger(std::string_view text) {
   return {negative ? -value : value, Failure::kNone};
 }
 
-RealField convertReal(std::string_view text, int decimals) {
-  size_t pos = 0;
-  const auto at = [&text](size_t i) {
-    return i < text.size() ? text[i] : '\0';
-  };
+namespace {
 
-  bool negative = false;
-  if (at(pos) == '+' || at(pos) == '-') {
-    negative = at(pos) == '-';
+// Reads an F field text from its start: the byte at `pos`, or NUL past the
+// end.
+struct RealText {
+  std::string_view text;
+  std::size_t pos = 0;
+
+  char at() const { return pos < text.size() ? text[pos] : '\0'; }
+  // An optional sign; true when it is a minus.
+  bool sign() {
+    const char c = at();
+    if (c != '+' && c != '-') return false;
     ++pos;
+    return c == '-';
   }
+};
 
-  // The mantissa: value = significand x 10^exponent so far.
+// The digits and point of an F field: value = significand × 10^exponent.
+struct Mantissa {
   uint64_t significand = 0;
-  int usedDigits = 0;  // significant digits taken into the significand
   int64_t exponent = 0;
   bool anyDigit = false;
   bool point = false;
-  for (;; ++pos) {
-    const char c = at(pos);
+  Failure failure = Failure::kNone;
+};
+
+// Digits with at most one point. Only the first 18 significant digits enter
+// the significand; later ones before the point still move it. Two points
+// before any digit are F6102; a second point after a digit is left over.
+Mantissa readMantissa(RealText& in) {
+  Mantissa m;
+  int usedDigits = 0;  // significant digits taken into the significand
+  for (;; ++in.pos) {
+    const char c = in.at();
     if (isDecimalDigit(c)) {
-      anyDigit = true;
+      m.anyDigit = true;
       if (usedDigits == 0 && c == '0') {
         // A leading zero: only its place after a point counts.
-        if (point) --exponent;
+        if (m.point) --m.exponent;
       } else if (usedDigits < SIGNIFICANT_DIGITS) {
-        significand = significand * 10 + static_cast<uint64_t>(c - '0');
+        m.significand = m.significand * 10 + static_cast<uint64_t>(c - '0');
         ++usedDigits;
-        if (point) --exponent;
-      } else if (!point) {
-        // A dropped digit before the point still moves it.
-        ++exponent;
+        if (m.point) --m.exponent;
+      } else if (!m.point) {
+        ++m.exponent;
       }
     } else if (c == '.') {
-      if (point) {
-        if (!anyDigit) return {0.0f, Failure::kRealIndefinite};
-        break;  // a second point after a digit is left over
+      if (m.point) {
+        if (!m.anyDigit) m.failure = Failure::kRealIndefinite;
+        return m;
       }
-      point = true;
+      m.point = true;
     } else {
-      break;
+      return m;
     }
   }
+}
 
-  // The exponent: a letter E or D with an optional sign, or a sign alone,
-  // and at least one digit.
-  const char c = at(pos);
+// An optional exponent: the letter E or D (either case) with an optional
+// sign, or a sign alone, then at least one digit. Adds it to `exponent`;
+// false when the letter or sign has no digit after it.
+bool readExponent(RealText& in, int64_t& exponent) {
+  const char c = in.at();
   const bool letter = c == 'E' || c == 'e' || c == 'D' || c == 'd';
-  if (letter || c == '+' || c == '-') {
-    if (letter) ++pos;
-    bool exponentNegative = false;
-    if (at(pos) == '+' || at(pos) == '-') {
-      exponentNegative = at(pos) == '-';
-      ++pos;
-    }
-    if (!isDecimalDigit(at(pos))) return {0.0f, Failure::kInvalidReal};
-    int64_t written = 0;
-    while (isDecimalDigit(at(pos))) {
-      written = std::min(written * 10 + (at(pos) - '0'), EXPONENT_LIMIT);
-      ++pos;
-    }
-    exponent += exponentNegative ? -written : written;
+  if (!letter && c != '+' && c != '-') return true;
+  if (letter) ++in.pos;
+  const bool negative = in.sign();
+  if (!isDecimalDigit(in.at())) return false;
+  int64_t written = 0;
+  while (isDecimalDigit(in.at())) {
+    written = std::min(written * 10 + (in.at() - '0'), EXPONENT_LIMIT);
+    ++in.pos;
   }
-  if (pos != text.size()) return {0.0f, Failure::kInvalidReal};
+  exponent += negative ? -written : written;
+  return true;
+}
+
+}  // namespace
+
+RealField convertReal(std::string_view text, int decimals) {
+  RealText in{text};
+  const bool negative = in.sign();
+  Mantissa m = readMantissa(in);
+  if (m.failure != Failure::kNone) return {0.0f, m.failure};
+  if (!readExponent(in, m.exponent) || in.pos != text.size()) {
+    return {0.0f, Failure::kInvalidReal};
+  }
 
   // A field without a digit, even one with an exponent, reads as +0.
-  if (!anyDigit) return {0.0f, Failure::kNone};
+  if (!m.anyDigit) return {0.0f, Failure::kNone};
 
-  if (!point) exponent -= decimals;
+  if (!m.point) m.exponent -= decimals;
 
-  const double magnitude = decimalToDouble(significand, exponent);
+  const double magnitude = decimalToDouble(m.significand, m.exponent);
   if (magnitude > LARGEST_SINGLE) return {0.0f, Failure::kRealOverflow};
   return {roundFieldToSingle(negative ? -magnitude : magnitude),
           Failure::kNone};
