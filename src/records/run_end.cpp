@@ -1,5 +1,6 @@
 #include "records/run_end.h"
 
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -23,20 +24,28 @@ std::string_view statementWord(Statement statement) {
   return "";
 }
 
-// The first line of a failure's message, without its CR LF frame.
-std::string headLine(const RunFailure& failure) {
+// Appends the first line of a failure's message, without its line end.
+void appendHeadLine(std::string& text, const RunFailure& failure) {
   switch (failure.kind) {
     case RunFailure::Kind::kRecord:
-      return "run-time error " + failure.code +
-             std::string(statementWord(failure.statement)) + failure.fileName +
-             ")";
+      text += "run-time error ";
+      text += failure.code;
+      text += statementWord(failure.statement);
+      text += failure.fileName;
+      text += ")";
+      return;
     case RunFailure::Kind::kFloatingPoint:
-      return "run-time error " + failure.code + ": MATH";
+      text += "run-time error ";
+      text += failure.code;
+      text += ": MATH";
+      return;
     case RunFailure::Kind::kInput:
-      return "input error: READ(" + failure.fileName + ") line " +
-             std::to_string(failure.line);
+      text += "input error: READ(";
+      text += failure.fileName;
+      text += ") line ";
+      text += std::to_string(failure.line);
+      return;
   }
-  return {};
 }
 
 // Standard output first, so the console shows everything written before
@@ -53,7 +62,10 @@ RunFailure recordFailure(Failure failure, Statement statement,
                          int column) {
   RunFailure result;
   result.kind = RunFailure::Kind::kRecord;
-  result.code = "F" + std::to_string(static_cast<int>(failure));
+  char code[16];
+  const int length =
+      std::snprintf(code, sizeof code, "F%d", static_cast<int>(failure));
+  result.code = std::string(code, static_cast<std::size_t>(length));
   result.failure = failure;
   result.statement = statement;
   result.fileName = fileName;
@@ -99,7 +111,7 @@ RunFailure inputFailure(std::string_view fileName, int unit, long line,
 std::string failureText(const RunFailure& failure) {
   std::string text;
   text += CRLF;
-  text += headLine(failure);
+  appendHeadLine(text, failure);
   text += CRLF;
   text += "- ";
   text += failure.message;

@@ -104,7 +104,8 @@ TEST(AreaRainTest, HandCheckedWatershed) {
               {{1.0f, 0.5f, 2.5f, 4.0f, 0.5f, 10.0f, 20.0f, 40.0f, 0.5f, 6.0f,
                 1.0f, 0.0f}});
   Months twiceTheMonth;
-  for (int m = 1; m <= MONTHS; ++m) twiceTheMonth[m - 1] = 2.0f * m;
+  for (int m = 1; m <= MONTHS; ++m)
+    twiceTheMonth[m - 1] = 2.0f * static_cast<float>(m);
   weightBlock(*run, 9, 50.0f,
               {{100.0f, 90.0f, 1.5f, 70.0f, 0.5f, 50.0f, 200.0f, 30.0f, 0.5f,
                 10.0f, 4.5f, 0.0f},
@@ -121,7 +122,8 @@ TEST(AreaRainTest, HandCheckedWatershed) {
                            130.0f,  45.0f,   0.75f, 11.5f, 4.25f, 0.125f};
   for (int m = 1; m <= MONTHS; ++m) {
     EXPECT_EQ(run->areaRain(m, 1), area1990[m - 1]) << "1990, month " << m;
-    EXPECT_EQ(run->areaRain(m, 2), 2.5f + m) << "1991, month " << m;
+    EXPECT_EQ(run->areaRain(m, 2), 2.5f + static_cast<float>(m))
+        << "1991, month " << m;
   }
   EXPECT_EQ(run->areaRowSums(12, 1), 387.625f);
   EXPECT_EQ(run->areaRowSums(12, 2), 108.0f);
