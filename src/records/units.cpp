@@ -147,6 +147,43 @@ int openExisting(const std::string& name, int unit, FileAccess& access) {
 
 }  // namespace
 
+namespace {
+
+// The open fails when another unit is connected to the file `name` names.
+void rejectSameFile(const std::vector<std::unique_ptr<Unit>>& files,
+                    const std::string& name, const struct stat& existing,
+                    int unit) {
+  for (const std::unique_ptr<Unit>& file : files) {
+    const auto& connected = static_cast<const FileUnit&>(*file);
+    if (connected.device() == existing.st_dev &&
+        connected.inode() == existing.st_ino) {
+      openFailure(Failure::kAlreadyConnected, name, unit);
+    }
+  }
+}
+
+// Opens the file: status unknown creates a missing one; an existing one is
+// opened as for status old. A directory is refused.
+int openFile(const std::string& name, OpenStatus status, bool exists, int unit,
+             FileAccess& access) {
+  int fd = -1;
+  access = FileAccess::kReadWrite;
+  if (status == OpenStatus::kUnknown && !exists) {
+    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) openFailure(openFailureFor(errno), name, unit);
+  } else {
+    fd = openExisting(name, unit, access);
+  }
+  struct stat opened {};
+  if (::fstat(fd, &opened) == 0 && S_ISDIR(opened.st_mode)) {
+    ::close(fd);
+    openFailure(Failure::kAccessDenied, name, unit);
+  }
+  return fd;
+}
+
+}  // namespace
+
 void openUnit(RecordUnits& units, int unit, std::string_view nameItem,
               OpenStatus status) {
   std::string name = trimBlanks(nameItem);
@@ -154,7 +191,6 @@ void openUnit(RecordUnits& units, int unit, std::string_view nameItem,
     name = fallbackName(units.console_, units.arguments_, units.argumentsTaken_,
                         unit);
   }
-
   if (units.files_.size() >= MAX_FILE_UNITS) {
     openFailure(Failure::kTooManyUnits, name, unit);
   }
@@ -162,33 +198,12 @@ void openUnit(RecordUnits& units, int unit, std::string_view nameItem,
   if (name.find('\0') != std::string::npos) {
     openFailure(Failure::kFileNotFound, name, unit);
   }
-
   struct stat existing {};
   const bool exists = ::stat(name.c_str(), &existing) == 0;
-  if (exists) {
-    for (const std::unique_ptr<Unit>& file : units.files_) {
-      const auto& connected = static_cast<const FileUnit&>(*file);
-      if (connected.device() == existing.st_dev &&
-          connected.inode() == existing.st_ino) {
-        openFailure(Failure::kAlreadyConnected, name, unit);
-      }
-    }
-  }
+  if (exists) rejectSameFile(units.files_, name, existing, unit);
 
-  int fd = -1;
   FileAccess access = FileAccess::kReadWrite;
-  if (status == OpenStatus::kUnknown && !exists) {
-    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) openFailure(openFailureFor(errno), name, unit);
-  } else {
-    fd = openExisting(name, unit, access);
-  }
-
-  struct stat opened {};
-  if (::fstat(fd, &opened) == 0 && S_ISDIR(opened.st_mode)) {
-    ::close(fd);
-    openFailure(Failure::kAccessDenied, name, unit);
-  }
+  const int fd = openFile(name, status, exists, unit, access);
   units.files_.push_back(
       std::make_unique<FileUnit>(unit, std::move(name), fd, access));
 }

@@ -5,10 +5,13 @@
 #include <cstdint>
 
 #include "records/items.h"
-#include "records/units.h"
 #include "watershed/month_grid.h"
 
 namespace kajiyama {
+
+namespace records {
+class RecordUnits;
+}  // namespace records
 
 // The whole state of a run. Created with every number zero and every text
 // filled with zero bytes; each stage fills its own fields and reads those

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "records/units.h"
 #include "support/expected_console.h"
 #include "support/printers.h"
 #include "support/program_run.h"
