@@ -182,19 +182,20 @@ class RecordUnits {
   // The unit `number`: CONSOLE_UNIT or a connected file unit.
   Unit& unit(int number);
 
-  // Exit: every file unit written out and closed, then the console unit.
-  // A failure while writing out a file is reported like any failure stop and
-  // turns the status into 1. Returns the exit status. Called once, by
-  // runToEnd.
-  int exit(int status);
-
   // The failure that ended the run, or that a run stopping normally
   // reported first.
   const std::optional<RunFailure>& failure() const { return failure_; }
-  void noteFailure(RunFailure failure);
 
  private:
   friend void openUnit(RecordUnits&, int, std::string_view, OpenStatus);
+  friend int runToEnd(RecordUnits&, const std::function<void()>&);
+  friend void reportInputError(RecordUnits&, int, long, std::string_view);
+
+  // Exit: every file unit written out and closed, then the console unit.
+  // A failure while writing out a file is reported like any failure stop and
+  // turns the status into 1. Returns the exit status.
+  int exit(int status);
+  void noteFailure(RunFailure failure);
 
   ConsoleUnit console_;
   std::vector<std::unique_ptr<Unit>> files_;
