@@ -2,6 +2,25 @@
 
 #include <string_view>
 
+namespace kajiyama {
+
+void PrintTo(FloatingFault fault, std::ostream* os) {
+  switch (fault) {
+    case FloatingFault::kInvalid:
+      *os << "FloatingFault::kInvalid";
+      return;
+    case FloatingFault::kDivideByZero:
+      *os << "FloatingFault::kDivideByZero";
+      return;
+    case FloatingFault::kOverflow:
+      *os << "FloatingFault::kOverflow";
+      return;
+  }
+  *os << "an unknown fault";
+}
+
+}  // namespace kajiyama
+
 namespace kajiyama::records {
 
 namespace {
