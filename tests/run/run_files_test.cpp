@@ -107,6 +107,11 @@ TEST(RunFiles, FailuresCarryWhereTheyHappened) {
       {"a letter in the watershed area: line 2, the F10.3 field at column 6",
        oneStation("  1x0.000"), 1, RunFailure::Kind::kRecord, "F6103",
        Statement::kRead, false, 5, 2, 6, "invalid REAL"},
+      {"the same letter after a first record of 1100 bytes: the column "
+       "counts from the start of the record, in the file's second block",
+       std::string(1100, 'N') + oneStation("  1x0.000").substr(9), 1,
+       RunFailure::Kind::kRecord, "F6103", Statement::kRead, false, 5, 2, 6,
+       "invalid REAL"},
       {"the closing record is missing: line 9 was due",
        oneStation("  100.000", false), 1, RunFailure::Kind::kRecord, "F6501",
        Statement::kRead, false, 5, 9, 0, "end of file encountered"},
