@@ -132,9 +132,12 @@ bool isValidUtf8(std::string_view bytes) {
   return true;
 }
 
-std::string eucKrToUtf8Lenient(std::string_view euc) {
-  std::string out;
-  out.reserve(euc.size() + euc.size() / 2);
+namespace {
+
+// Converts `euc` leniently into `out`. With `held` set, a last high byte
+// that is not the second byte of a converted pair goes into *held instead.
+void convertLenient(std::string_view euc, std::string& out, std::string* held) {
+  out.reserve(out.size() + euc.size() + euc.size() / 2);
   Converter converter(true);
   for (std::size_t i = 0; i < euc.size();) {
     const auto byte = static_cast<unsigned char>(euc[i]);
@@ -144,9 +147,36 @@ std::string eucKrToUtf8Lenient(std::string_view euc) {
       i += 2;
       continue;
     }
+    if (held != nullptr && i + 1 == euc.size() && isKsHigh(byte)) {
+      *held = euc.substr(i);
+      return;
+    }
     out += euc[i];
     ++i;
   }
+}
+
+}  // namespace
+
+std::string eucKrToUtf8Lenient(std::string_view euc) {
+  std::string out;
+  convertLenient(euc, out, nullptr);
+  return out;
+}
+
+std::string EucKrToUtf8Stream::convert(std::string_view piece) {
+  std::string out;
+  if (piece.empty()) return out;
+  std::string bytes;
+  bytes.swap(held_);
+  bytes += piece;
+  convertLenient(bytes, out, &held_);
+  return out;
+}
+
+std::string EucKrToUtf8Stream::finish() {
+  std::string out;
+  out.swap(held_);
   return out;
 }
 

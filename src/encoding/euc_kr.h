@@ -29,6 +29,23 @@ struct Conversion {
 //   "\xC0\xD4\xB7\xC2" -> "입력"    "A\xFF" -> "A\xFF"
 std::string eucKrToUtf8Lenient(std::string_view euc);
 
+// eucKrToUtf8Lenient for bytes that come in pieces, such as the writes of
+// a console: a last high byte that may begin a pair with the first byte of
+// the next piece is held back until that piece, or until finish().
+//   convert("A\xC0") -> "A"    convert("\xD4B") -> "입B"
+//   convert("\xC0") -> ""       finish() -> "\xC0"
+// One object per stream; unlike the functions here it keeps state.
+class EucKrToUtf8Stream {
+ public:
+  std::string convert(std::string_view piece);
+  // The held byte as it is; nothing is held afterwards.
+  std::string finish();
+  bool holding() const { return !held_.empty(); }
+
+ private:
+  std::string held_;
+};
+
 // EUC-KR to UTF-8, stopping at the first byte that does not start a valid
 // character.
 Conversion eucKrToUtf8(std::string_view euc);

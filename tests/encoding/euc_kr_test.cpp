@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace kajiyama::encoding {
 namespace {
@@ -85,6 +86,48 @@ TEST(EucKr, Utf8Validity) {
   EXPECT_FALSE(isValidUtf8("\xC0\x80"));          // an overlong NUL
   EXPECT_FALSE(isValidUtf8("\xF4\x90\x80\x80"));  // above U+10FFFF
   EXPECT_FALSE(isValidUtf8("\xE2\x82"));          // cut short
+}
+
+// Pieces of one stream: what each piece shows, then what finish() shows.
+TEST(EucKrStream, APairSplitBetweenPiecesStillConverts) {
+  struct Case {
+    std::vector<std::string_view> pieces;
+    std::vector<std::string_view> shown;  // per piece, then finish()
+    std::string_view what;
+  };
+  const Case cases[] = {
+      {{"A\xC0",
+        "\xD4"
+        "B"},
+       {"A", "입B", ""},
+       "split after the lead byte"},
+      {{"\xC0", "", "\xD4"}, {"", "", "입", ""}, "an empty piece in between"},
+      {{"\xC0\xD4\xB7", "\xC2"}, {"입", "력", ""}, "a pair, then a split one"},
+      {{"\xC0", "\r\n"}, {"", "\xC0\r\n", ""}, "a lead byte before CR LF"},
+      {{"A\xC0"}, {"A", "\xC0"}, "a lead byte at the end of the stream"},
+      {{"\xFF", "\xC0\xD4"}, {"\xFF", "입", ""}, "0xFF is no lead byte"},
+      {{"\xA2",
+        "\xF0"
+        "A"},
+       {"",
+        "\xA2\xF0"
+        "A",
+        ""},
+       "a pair without a code"},
+      {{"\xD4", "\xB7\xC2"},
+       {"", "韜", "\xC2"},
+       "a held byte pairs with the next piece's first byte (D4 B7 is 韜)"},
+  };
+  for (const Case& c : cases) {
+    EucKrToUtf8Stream stream;
+    std::vector<std::string> shown;
+    for (std::string_view piece : c.pieces)
+      shown.push_back(stream.convert(piece));
+    shown.push_back(stream.finish());
+    EXPECT_EQ(shown, std::vector<std::string>(c.shown.begin(), c.shown.end()))
+        << c.what;
+    EXPECT_FALSE(stream.holding()) << c.what;
+  }
 }
 
 }  // namespace
