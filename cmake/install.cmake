@@ -9,17 +9,19 @@
 # share/kajiyama/report-pdf.sh.
 #
 # Another program is installed by adding its target to
-# KAJIYAMA_INSTALLED_PROGRAMS below (for kajiyama-batch:
-# `list(APPEND KAJIYAMA_INSTALLED_PROGRAMS kajiyama-batch)` after its
-# add_subdirectory), its manual page, if any, to KAJIYAMA_MANUAL_PAGES, and
-# its files to .ci/expected-install.txt, which CI compares with what
-# `cmake --install` puts into a scratch prefix.
+# KAJIYAMA_INSTALLED_PROGRAMS before this file is included; for
+# kajiyama-batch, in src/batch/CMakeLists.txt:
+#
+#   list(APPEND KAJIYAMA_INSTALLED_PROGRAMS kajiyama-batch)
+#   set(KAJIYAMA_INSTALLED_PROGRAMS ${KAJIYAMA_INSTALLED_PROGRAMS} PARENT_SCOPE)
+#
+# (or the same list(APPEND ...) line here), its manual page, if any, to
+# KAJIYAMA_MANUAL_PAGES, and its files (bin/kajiyama-batch) to
+# .ci/expected-install.txt, which CI compares with what `cmake --install`
+# puts into a scratch prefix and with the files of the Debian package.
 include(GNUInstallDirs)
 
 list(APPEND KAJIYAMA_INSTALLED_PROGRAMS kajiyama)
-if(TARGET kajiyama-batch)
-  list(APPEND KAJIYAMA_INSTALLED_PROGRAMS kajiyama-batch)
-endif()
 list(REMOVE_DUPLICATES KAJIYAMA_INSTALLED_PROGRAMS)
 install(TARGETS ${KAJIYAMA_INSTALLED_PROGRAMS}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
