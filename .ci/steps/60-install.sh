@@ -34,12 +34,14 @@ fail() {
 
 # 1. Build without the tests (-DBUILD_TESTING=OFF): GoogleTest is not even
 # looked for.
-cmake -S . -B "$build" -DBUILD_TESTING=OFF -DKAJIYAMA_BENCHMARKS=OFF \
+# The benchmarks stay on: they build without the tests too.
+cmake -S . -B "$build" -DBUILD_TESTING=OFF \
   -DKAJIYAMA_WARNINGS_AS_ERRORS=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 ! grep -q '^GTest_DIR' "$build/CMakeCache.txt" ||
   fail "the build without tests looked for GoogleTest"
-[ ! -e "$build/tests" ] || fail "the build without tests has a tests folder"
+[ ! -e "$build/tests/kajiyama_tests" ] ||
+  fail "the build without tests built the tests"
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
 printf 'examples/hantan.dat\n%s\n' "$scratch/hantan.out" |
   "$build/kajiyama" > "$scratch/console.txt"
