@@ -1,7 +1,4 @@
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "records/run_end.h"
 #include "records/units.h"
@@ -14,29 +11,7 @@ constexpr char CTRL_Z = 26;
 // The longest console line the 132-byte buffer takes before its line end.
 constexpr std::size_t LONGEST_CONSOLE_LINE = CONSOLE_BUFFER_BYTES - 2;
 
-void writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;  // nothing more can be shown
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
 }  // namespace
-
-std::size_t ProcessStreams::readInput(char* buffer, std::size_t size) {
-  for (;;) {
-    const ssize_t got = ::read(0, buffer, size);
-    if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) return 0;
-  }
-}
-
-void ProcessStreams::writeOutput(std::string_view bytes) { writeAll(1, bytes); }
-void ProcessStreams::writeError(std::string_view bytes) { writeAll(2, bytes); }
 
 std::size_t CapturedStreams::readInput(char* buffer, std::size_t size) {
   const std::size_t got = std::min(size, input_.size() - inputPos_);
@@ -96,6 +71,9 @@ bool ConsoleUnit::beginRecord() {
 Failure ConsoleUnit::close() {
   endPendingLine();
   flush();
+  // Standard input gets back what was read ahead of the last line used.
+  streams_.giveBackInput(inputEnd_ - inputPos_);
+  inputPos_ = inputEnd_;
   return Failure::kNone;
 }
 

@@ -30,14 +30,12 @@ class ConsoleStreams {
   virtual std::size_t readInput(char* buffer, std::size_t size) = 0;
   virtual void writeOutput(std::string_view bytes) = 0;
   virtual void writeError(std::string_view bytes) = 0;
-};
-
-// The streams of the process: file descriptors 0, 1 and 2.
-class ProcessStreams final : public ConsoleStreams {
- public:
-  std::size_t readInput(char* buffer, std::size_t size) override;
-  void writeOutput(std::string_view bytes) override;
-  void writeError(std::string_view bytes) override;
+  // The run has not used the last `bytes` bytes readInput gave: an input
+  // that can be set back is set back by them, so whoever reads it next
+  // starts at the first of them.
+  virtual void giveBackInput(std::size_t /*bytes*/) {}
+  // Whether `name` is a regular file that a standard stream is connected to.
+  virtual bool isStreamFile(const std::string& /*name*/) const { return false; }
 };
 
 // Strings in place of the standard streams.
