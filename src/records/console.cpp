@@ -49,7 +49,8 @@ void ConsoleUnit::writeRecord(std::string_view bytes, bool lineEnd) {
 bool ConsoleUnit::beginRecord() {
   if (linePending_ && !heldOpen_) endPendingLine();
   std::size_t length = 0;
-  if (inputEnded_ || !readLine(lineBytes_, LONGEST_CONSOLE_LINE + 1, &length)) {
+  if (inputEnded_ || !readLine(lineBytes_, LONGEST_CONSOLE_LINE + 1,
+                               LONGEST_CONSOLE_LINE, &length)) {
     inputEnded_ = true;
     return false;
   }
@@ -81,7 +82,7 @@ void ConsoleUnit::writeRaw(std::string_view bytes) { output_ += bytes; }
 
 bool ConsoleUnit::readRawLine(std::string& line, std::size_t keep) {
   std::size_t length = 0;
-  return readLine(line, keep, &length);
+  return readLine(line, keep, std::string::npos, &length);
 }
 
 void ConsoleUnit::flush() {
@@ -106,7 +107,7 @@ int ConsoleUnit::nextInputByte() {
 }
 
 bool ConsoleUnit::readLine(std::string& line, std::size_t keep,
-                           std::size_t* length) {
+                           std::size_t longest, std::size_t* length) {
   flush();  // what the console shows comes before what is typed
   line.clear();
   std::size_t count = 0;
@@ -130,6 +131,9 @@ bool ConsoleUnit::readLine(std::string& line, std::size_t keep,
     lastWasCr = byte == '\r';
     if (line.size() < keep) line.push_back(static_cast<char>(byte));
     ++count;
+    // Longer than `longest`: no byte more is read, unless the last one is
+    // a CR that may begin the line end CR LF.
+    if (count > longest && !(count == longest + 1 && lastWasCr)) break;
   }
   *length = count;
   // A line was typed: the cursor stands at the start of the next one.

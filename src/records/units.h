@@ -147,9 +147,12 @@ class ConsoleUnit final : public Unit {
 
  private:
   // Reads one line, keeping at most `keep` bytes; sets *length to the length
-  // of the whole line before its line end. Writes out the console bytes
-  // first; after a line the console line is neither pending nor held open.
-  bool readLine(std::string& line, std::size_t keep, std::size_t* length);
+  // of the line before its line end. A line longer than `longest` bytes is
+  // read no further than that shows (*length is then above `longest`), so
+  // the rest of it stays unread. Writes out the console bytes first; after
+  // a line the console line is neither pending nor held open.
+  bool readLine(std::string& line, std::size_t keep, std::size_t longest,
+                std::size_t* length);
   int nextInputByte();
 
   ConsoleStreams& streams_;
