@@ -125,8 +125,11 @@ std::string fallbackName(ConsoleUnit& con,
 
 // Opens an existing file for reading and writing; if the system refuses,
 // for reading only; then for writing only. The first refusal decides the
-// failure when all three fail.
-int openExisting(const std::string& name, int unit, FileAccess& access) {
+// failure when all three fail. A unit that is only read starts at reading
+// only: that is allowed wherever reading and writing is, and a pipe or FIFO
+// opened for writing too would never reach its end.
+int openExisting(const std::string& name, int unit, UnitUse use,
+                 FileAccess& access) {
   constexpr struct {
     int flags;
     FileAccess access;
@@ -135,6 +138,9 @@ int openExisting(const std::string& name, int unit, FileAccess& access) {
                   {O_WRONLY, FileAccess::kWriteOnly}};
   int firstError = 0;
   for (const auto& attempt : ATTEMPTS) {
+    if (use == UnitUse::kReadOnly && attempt.access == FileAccess::kReadWrite) {
+      continue;
+    }
     const int fd = ::open(name.c_str(), attempt.flags | O_CLOEXEC);
     if (fd >= 0) {
       access = attempt.access;
@@ -164,15 +170,15 @@ void rejectSameFile(const std::vector<std::unique_ptr<Unit>>& files,
 
 // Opens the file: status unknown creates a missing one; an existing one is
 // opened as for status old. A directory is refused.
-int openFile(const std::string& name, OpenStatus status, bool exists, int unit,
-             FileAccess& access) {
+int openFile(const std::string& name, OpenStatus status, UnitUse use,
+             bool exists, int unit, FileAccess& access) {
   int fd = -1;
   access = FileAccess::kReadWrite;
   if (status == OpenStatus::kUnknown && !exists) {
     fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) openFailure(openFailureFor(errno), name, unit);
   } else {
-    fd = openExisting(name, unit, access);
+    fd = openExisting(name, unit, use, access);
   }
   struct stat opened {};
   if (::fstat(fd, &opened) == 0 && S_ISDIR(opened.st_mode)) {
@@ -185,7 +191,7 @@ int openFile(const std::string& name, OpenStatus status, bool exists, int unit,
 }  // namespace
 
 void openUnit(RecordUnits& units, int unit, std::string_view nameItem,
-              OpenStatus status) {
+              OpenStatus status, UnitUse use) {
   std::string name = trimBlanks(nameItem);
   if (name.empty()) {
     name = fallbackName(units.console_, units.arguments_, units.argumentsTaken_,
@@ -200,10 +206,16 @@ void openUnit(RecordUnits& units, int unit, std::string_view nameItem,
   }
   struct stat existing {};
   const bool exists = ::stat(name.c_str(), &existing) == 0;
-  if (exists) rejectSameFile(units.files_, name, existing, unit);
+  if (exists) {
+    rejectSameFile(units.files_, name, existing, unit);
+    // Nor the file that a standard stream reads or writes.
+    if (units.console_.streams().isStreamFile(name)) {
+      openFailure(Failure::kAlreadyConnected, name, unit);
+    }
+  }
 
   FileAccess access = FileAccess::kReadWrite;
-  const int fd = openFile(name, status, exists, unit, access);
+  const int fd = openFile(name, status, use, exists, unit, access);
   units.files_.push_back(
       std::make_unique<FileUnit>(unit, std::move(name), fd, access));
 }

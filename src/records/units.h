@@ -168,6 +168,10 @@ class ConsoleUnit final : public Unit {
 
 enum class OpenStatus { kOld, kUnknown };
 
+// What the run does with a unit. A unit that is only read is connected
+// without the right to write, so nothing can change its file.
+enum class UnitUse { kReadAndWrite, kReadOnly };
+
 // The record layer's state for one run: the console unit, the connected
 // file units and the command-line arguments not yet taken as file names.
 // Every statement and open of a run goes through its own RecordUnits; two
@@ -188,7 +192,8 @@ class RecordUnits {
   const std::optional<RunFailure>& failure() const { return failure_; }
 
  private:
-  friend void openUnit(RecordUnits&, int, std::string_view, OpenStatus);
+  friend void openUnit(RecordUnits&, int, std::string_view, OpenStatus,
+                       UnitUse);
   friend int runToEnd(RecordUnits&, const std::function<void()>&);
   friend void reportInputError(RecordUnits&, int, long, std::string_view);
 
@@ -208,10 +213,11 @@ class RecordUnits {
 
 // Connects `unit` to the file whose name is the text item `name` with its
 // leading and trailing blanks removed. A blank name takes the next unused
-// command-line argument, or asks at the console. Every failure is a failure
-// stop.
+// command-line argument, or asks at the console. A file that another unit
+// or a standard stream is connected to is refused. Every failure is a
+// failure stop.
 void openUnit(RecordUnits& units, int unit, std::string_view name,
-              OpenStatus status);
+              OpenStatus status, UnitUse use = UnitUse::kReadAndWrite);
 
 // How many records reads on `unit` have begun so far: the line number of
 // the record just read.
