@@ -190,23 +190,29 @@ TEST(NonRegularInputFile, EndsAsARegularFileDoes) {
 TEST(StandardOutputWithoutReader, RunAndReportFinishAndFailuresAreShown) {
   struct Case {
     const char* name;
+    bool hungUpTerminal;  // else a pipe without a reader
     std::string input;
     std::string error;
     int status;
     bool reportWritten;
   };
+  const std::string notFound =
+      runTimeError("F6416", "OPEN", "NONE.DAT", "file not found");
   const Case cases[] = {
       // The program once died of SIGPIPE (status 141) at its first write.
-      {"complete run", "THREE.DAT\nTHREE.OUT\n", "", 0, true},
-      {"failure stop", "NONE.DAT\n",
-       runTimeError("F6416", "OPEN", "NONE.DAT", "file not found"), 1, false},
+      {"complete run, pipe", false, "THREE.DAT\nTHREE.OUT\n", "", 0, true},
+      {"failure stop, pipe", false, "NONE.DAT\n", notFound, 1, false},
+      // Writes fail with EIO.
+      {"complete run, terminal", true, "THREE.DAT\nTHREE.OUT\n", "", 0, true},
+      {"failure stop, terminal", true, "NONE.DAT\n", notFound, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     dir.write("THREE.DAT", threeStations());
     StreamSetup setup;
-    setup.outputUnread = true;
+    setup.outputUnread = !c.hungUpTerminal;
+    setup.outputHungUpTerminal = c.hungUpTerminal;
     const ProgramResult run = runProgram(dir, c.input, {}, setup);
     EXPECT_EQ(run.error, c.error);
     EXPECT_EQ(run.status, c.status);

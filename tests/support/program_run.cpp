@@ -87,24 +87,30 @@ ProgramResult runProgram(const TempDir& dir, std::string_view input,
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  const std::string inputPath =
-      setup.inputFile.empty() ? "" : dir.file(setup.inputFile);
+  int terminal = -1;  // the terminal side of a pseudo-terminal
+  int terminalMaster = -1;
+  if (setup.outputHungUpTerminal) {
+    terminalMaster = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminalMaster < 0 || ::grantpt(terminalMaster) != 0 ||
+        ::unlockpt(terminalMaster) != 0) {
+      throw std::runtime_error("no pseudo-terminal");
+    }
+    terminal = ::open(::ptsname(terminalMaster), O_RDWR | O_NOCTTY);
+    if (terminal < 0) throw std::runtime_error("no pseudo-terminal");
+  }
 
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
     ::setpgid(0, 0);
     std::signal(SIGPIPE, SIG_DFL);
-    int inputFd = in[0];
-    if (!inputPath.empty()) {
-      inputFd = ::open(inputPath.c_str(), O_RDONLY);
-      if (inputFd < 0) ::_exit(126);
-    }
-    ::dup2(inputFd, 0);
-    ::dup2(out[1], 1);
+    ::dup2(in[0], 0);
+    ::dup2(terminal >= 0 ? terminal : out[1], 1);
     ::dup2(err[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-    if (inputFd != in[0]) ::close(inputFd);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1], terminal,
+                   terminalMaster}) {
+      if (fd >= 0) ::close(fd);
+    }
     for (int fd = 0; fd < 3; ++fd) {
       if (setup.closed[fd]) ::close(fd);
     }
@@ -131,10 +137,15 @@ ProgramResult runProgram(const TempDir& dir, std::string_view input,
       inputOpen = false;
     }
   };
-  bool inputPending = inputPath.empty() && !input.empty();
+  bool inputPending = !input.empty();
   if (!inputPending) endInput();
   bool outputOpen = true, errorOpen = true;
-  if (setup.outputUnread) {
+  if (terminal >= 0) {
+    // Closing the other side hangs the terminal up.
+    ::close(terminal);
+    ::close(terminalMaster);
+  }
+  if (setup.outputUnread || terminal >= 0) {
     ::close(out[0]);
     outputOpen = false;
   }

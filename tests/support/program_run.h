@@ -25,12 +25,13 @@ struct ProgramResult {
 struct StreamSetup {
   // Descriptors 0, 1 and 2 that are closed when the program starts.
   bool closed[3] = {false, false, false};
-  // Standard input is this file of the run's directory instead of a pipe.
-  std::string inputFile;
   // Standard input stays open after the input until the program has ended.
   bool inputLeftOpen = false;
   // Nobody reads standard output: the test closes its end at once.
   bool outputUnread = false;
+  // Standard output is a terminal that is hung up at once (writes to it
+  // fail with EIO).
+  bool outputHungUpTerminal = false;
   // Standard output is a non-blocking pipe of 4096 bytes, which the test
   // leaves unread until it is full (or a second has passed).
   bool outputNonBlockingAndFull = false;
