@@ -169,8 +169,10 @@ class ConsoleUnit final : public Unit {
 enum class OpenStatus { kOld, kUnknown };
 
 // What the run does with a unit. A unit that is only read is connected
-// without the right to write, so nothing can change its file.
-enum class UnitUse { kReadAndWrite, kReadOnly };
+// without the right to write, so nothing can change its file; one that is
+// only written is connected without the right to read, so a pipe it writes
+// has the program as its writer alone.
+enum class UnitUse { kReadAndWrite, kReadOnly, kWriteOnly };
 
 // The record layer's state for one run: the console unit, the connected
 // file units and the command-line arguments not yet taken as file names.

@@ -60,8 +60,10 @@ void converse(WatershedRun& run) {
                     records::OpenStatus::kOld, records::UnitUse::kReadOnly);
   records::writeUnit(units, CONSOLE_UNIT, PROMPT, {text(REPORT_PROMPT)});
   records::readUnit(units, CONSOLE_UNIT, ANSWER, {text(run.reportFileName)});
+  // The report file is only written.
   records::openUnit(units, run.reportUnit, textOf(run.reportFileName),
-                    records::OpenStatus::kUnknown);
+                    records::OpenStatus::kUnknown,
+                    records::UnitUse::kWriteOnly);
 }
 
 }  // namespace
