@@ -225,6 +225,44 @@ TEST(StandardOutputWithoutReader, RunAndReportFinishAndFailuresAreShown) {
   }
 }
 
+TEST(ReportOnAPipe, NobodyReadingItIsAFailureStop) {
+  // Opened for reading and writing, the run was a reader of its own report:
+  // a report smaller than the pipe was lost with status 0, a larger one
+  // waited for ever once the reader had gone.
+  struct Case {
+    const char* name;
+    bool outputUnread;
+    std::string report;
+    std::string output;
+    std::string error;
+  };
+  const Case cases[] = {
+      // The pipe refuses the first block written out (EPIPE).
+      {"/dev/stdout, a pipe nobody reads", true, "/dev/stdout", "",
+       runTimeError("F6421", "WRITE", "/dev/stdout",
+                    "file read-only or locked against writing")},
+      // A FIFO without a reader is refused at once rather than waited for.
+      {"a FIFO nobody reads", false, "R.FIFO", consoleStart(),
+       runTimeError("F6414", "OPEN", "R.FIFO", "access not allowed")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("THREE.DAT", threeStations());
+    ASSERT_EQ(::mkfifo(dir.file("R.FIFO").c_str(), 0600), 0);
+    StreamSetup setup;
+    setup.outputUnread = c.outputUnread;
+    setup.timeLimitSeconds = 5;
+    const ProgramResult run =
+        runProgram(dir, "THREE.DAT\n" + c.report + "\n", {}, setup);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.error, c.error);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(dir.read("THREE.DAT"), threeStations());
+  }
+}
+
 TEST(NonBlockingStandardOutput, FullPipeIsWaitedForAndNothingIsLost) {
   // 100 blank answers each bring the file-name prompt, about 6 KB in all,
   // written while the test leaves the 4096-byte pipe unread until it is
