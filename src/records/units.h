@@ -2,6 +2,7 @@
 // to and from the console and the files, and the opening of files.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -45,6 +46,14 @@ class CapturedStreams final : public ConsoleStreams {
   std::size_t readInput(char* buffer, std::size_t size) override;
   void writeOutput(std::string_view bytes) override { output += bytes; }
   void writeError(std::string_view bytes) override { error += bytes; }
+  // Set back as a file is.
+  void giveBackInput(std::size_t bytes) override {
+    inputPos_ -= std::min(bytes, inputPos_);
+  }
+  // The input that no read has taken (or that was given back).
+  std::string_view unreadInput() const {
+    return std::string_view(input_).substr(inputPos_);
+  }
 
   std::string output;
   std::string error;
