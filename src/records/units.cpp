@@ -126,7 +126,7 @@ std::string fallbackName(ConsoleUnit& con,
 
 // Opens an existing file for reading and writing; if the system refuses,
 // for reading only; then for writing only. The first refusal decides the
-// failure when all three fail. A unit used in one direction starts at that
+// failure when all fail. A unit used in one direction starts at that
 // direction alone: it is allowed wherever reading and writing is, and a pipe
 // or FIFO opened both ways is its own writer (it never reaches its end) and
 // its own reader (it never learns that its reader has gone). The other
