@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,17 @@ std::string firstLines(int count) {
   std::size_t end = 0;
   for (int line = 0; line < count; ++line) end = file.find('\n', end) + 1;
   return file.substr(0, end);
+}
+
+// The report of a run of the first 26 lines, which end before the closing
+// record: the report up to the modified-rainfall section, its fifth page.
+std::string reportBeforeModifiedRain() {
+  const std::string report = threeStationsReport();
+  std::size_t fifthPage = 0;
+  for (int page = 0; page < 5; ++page) {
+    fifthPage = report.find('\f', fifthPage + (page == 0 ? 0 : 1));
+  }
+  return report.substr(0, fifthPage);
 }
 
 // A run under /bin/sh: `script` finds the program in $KAJIYAMA.
@@ -120,11 +132,6 @@ TEST(ClosedStandardStreams, RunAsIfTheStreamWereDiscarded) {
 
 TEST(NonRegularInputFile, EndsAsARegularFileDoes) {
   const std::string report = threeStationsReport();
-  // The report up to the modified-rainfall section, the fifth page.
-  std::size_t fifthPage = 0;
-  for (int page = 0; page < 5; ++page) {
-    fifthPage = report.find('\f', fifthPage + (page == 0 ? 0 : 1));
-  }
   struct Data {
     const char* name;
     std::string file;
@@ -148,7 +155,7 @@ TEST(NonRegularInputFile, EndsAsARegularFileDoes) {
        [](std::string_view name) {
          return runTimeError("F6501", "READ", name, "end of file encountered");
        },
-       1, report.substr(0, fifthPage)},
+       1, reportBeforeModifiedRain()},
   };
   struct Kind {
     const char* name;
@@ -188,39 +195,45 @@ TEST(NonRegularInputFile, EndsAsARegularFileDoes) {
 // Standard output that can't take the bytes: without a reader, or full.
 
 TEST(StandardOutputWithoutReader, RunAndReportFinishAndFailuresAreShown) {
-  struct Case {
+  struct Run {
     const char* name;
-    bool hungUpTerminal;  // else a pipe without a reader
+    std::string file;  // the input data file THREE.DAT
     std::string input;
     std::string error;
     int status;
-    bool reportWritten;
+    std::optional<std::string> report;  // none: never made
   };
-  const std::string notFound =
-      runTimeError("F6416", "OPEN", "NONE.DAT", "file not found");
-  const Case cases[] = {
-      // The program once died of SIGPIPE (status 141) at its first write.
-      {"complete run, pipe", false, "THREE.DAT\nTHREE.OUT\n", "", 0, true},
-      {"failure stop, pipe", false, "NONE.DAT\n", notFound, 1, false},
-      // Writes fail with EIO.
-      {"complete run, terminal", true, "THREE.DAT\nTHREE.OUT\n", "", 0, true},
-      {"failure stop, terminal", true, "NONE.DAT\n", notFound, 1, false},
+  // The program once died of SIGPIPE (status 141) at its first write to a
+  // pipe without a reader: before its message and the report's last block.
+  const Run runs[] = {
+      {"complete run", threeStations(), "THREE.DAT\nTHREE.OUT\n", "", 0,
+       threeStationsReport()},
+      {"failure stop at the open", threeStations(), "NONE.DAT\n",
+       runTimeError("F6416", "OPEN", "NONE.DAT", "file not found"), 1,
+       std::nullopt},
+      {"failure stop with the report begun", firstLines(26),
+       "THREE.DAT\nTHREE.OUT\n",
+       runTimeError("F6501", "READ", "THREE.DAT", "end of file encountered"), 1,
+       reportBeforeModifiedRain()},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    dir.write("THREE.DAT", threeStations());
-    StreamSetup setup;
-    setup.outputUnread = !c.hungUpTerminal;
-    setup.outputHungUpTerminal = c.hungUpTerminal;
-    const ProgramResult run = runProgram(dir, c.input, {}, setup);
-    EXPECT_EQ(run.error, c.error);
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(dir.read("THREE.DAT"), threeStations());
-    if (c.reportWritten) {
-      EXPECT_EQ(dir.read("THREE.OUT"), threeStationsReport());
-    } else {
-      EXPECT_FALSE(dir.exists("THREE.OUT"));
+  for (const Run& r : runs) {
+    // A pipe without a reader (EPIPE), or a terminal hung up (EIO).
+    for (const bool terminal : {false, true}) {
+      SCOPED_TRACE(std::string(r.name) + (terminal ? ", terminal" : ", pipe"));
+      TempDir dir;
+      dir.write("THREE.DAT", r.file);
+      StreamSetup setup;
+      setup.outputUnread = !terminal;
+      setup.outputHungUpTerminal = terminal;
+      const ProgramResult run = runProgram(dir, r.input, {}, setup);
+      EXPECT_EQ(run.error, r.error);
+      EXPECT_EQ(run.status, r.status);
+      EXPECT_EQ(dir.read("THREE.DAT"), r.file);
+      if (r.report) {
+        EXPECT_EQ(dir.read("THREE.OUT"), *r.report);
+      } else {
+        EXPECT_FALSE(dir.exists("THREE.OUT"));
+      }
     }
   }
 }
