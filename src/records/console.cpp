@@ -1,7 +1,4 @@
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "records/run_end.h"
 #include "records/units.h"
@@ -14,29 +11,7 @@ constexpr char CTRL_Z = 26;
 // The longest console line the 132-byte buffer takes before its line end.
 constexpr std::size_t LONGEST_CONSOLE_LINE = CONSOLE_BUFFER_BYTES - 2;
 
-void writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;  // nothing more can be shown
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
 }  // namespace
-
-std::size_t ProcessStreams::readInput(char* buffer, std::size_t size) {
-  for (;;) {
-    const ssize_t got = ::read(0, buffer, size);
-    if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) return 0;
-  }
-}
-
-void ProcessStreams::writeOutput(std::string_view bytes) { writeAll(1, bytes); }
-void ProcessStreams::writeError(std::string_view bytes) { writeAll(2, bytes); }
 
 std::size_t CapturedStreams::readInput(char* buffer, std::size_t size) {
   const std::size_t got = std::min(size, input_.size() - inputPos_);
@@ -74,7 +49,8 @@ void ConsoleUnit::writeRecord(std::string_view bytes, bool lineEnd) {
 bool ConsoleUnit::beginRecord() {
   if (linePending_ && !heldOpen_) endPendingLine();
   std::size_t length = 0;
-  if (inputEnded_ || !readLine(lineBytes_, LONGEST_CONSOLE_LINE + 1, &length)) {
+  if (inputEnded_ || !readLine(lineBytes_, LONGEST_CONSOLE_LINE + 1,
+                               LONGEST_CONSOLE_LINE, &length)) {
     inputEnded_ = true;
     return false;
   }
@@ -96,6 +72,9 @@ bool ConsoleUnit::beginRecord() {
 Failure ConsoleUnit::close() {
   endPendingLine();
   flush();
+  // Standard input gets back what was read ahead of the last line used.
+  streams_.giveBackInput(inputEnd_ - inputPos_);
+  inputPos_ = inputEnd_;
   return Failure::kNone;
 }
 
@@ -103,7 +82,7 @@ void ConsoleUnit::writeRaw(std::string_view bytes) { output_ += bytes; }
 
 bool ConsoleUnit::readRawLine(std::string& line, std::size_t keep) {
   std::size_t length = 0;
-  return readLine(line, keep, &length);
+  return readLine(line, keep, std::string::npos, &length);
 }
 
 void ConsoleUnit::flush() {
@@ -128,7 +107,7 @@ int ConsoleUnit::nextInputByte() {
 }
 
 bool ConsoleUnit::readLine(std::string& line, std::size_t keep,
-                           std::size_t* length) {
+                           std::size_t longest, std::size_t* length) {
   flush();  // what the console shows comes before what is typed
   line.clear();
   std::size_t count = 0;
@@ -152,6 +131,9 @@ bool ConsoleUnit::readLine(std::string& line, std::size_t keep,
     lastWasCr = byte == '\r';
     if (line.size() < keep) line.push_back(static_cast<char>(byte));
     ++count;
+    // Longer than `longest`: no byte more is read, unless the last one is
+    // a CR that may begin the line end CR LF.
+    if (count > longest && !(count == longest + 1 && lastWasCr)) break;
   }
   *length = count;
   // A line was typed: the cursor stands at the start of the next one.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "encoding/euc_kr.h"
@@ -35,6 +36,12 @@ class Utf8TerminalStreams final : public ConsoleStreams {
   std::size_t readInput(char* buffer, std::size_t size) override;
   void writeOutput(std::string_view bytes) override;
   void writeError(std::string_view bytes) override;
+  void giveBackInput(std::size_t bytes) override {
+    streams_.giveBackInput(bytes);
+  }
+  bool isStreamFile(const std::string& name) const override {
+    return streams_.isStreamFile(name);
+  }
 
   // Writes out a byte still waiting for the second byte of its pair.
   void finish();

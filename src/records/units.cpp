@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "records/file_unit.h"
@@ -125,16 +126,29 @@ std::string fallbackName(ConsoleUnit& con,
 
 // Opens an existing file for reading and writing; if the system refuses,
 // for reading only; then for writing only. The first refusal decides the
-// failure when all three fail.
-int openExisting(const std::string& name, int unit, FileAccess& access) {
-  constexpr struct {
+// failure when all fail. A unit used in one direction starts at that
+// direction alone: it is allowed wherever reading and writing is, and a pipe
+// or FIFO opened both ways is its own writer (it never reaches its end) and
+// its own reader (it never learns that its reader has gone). The other
+// direction stays as the fallback, so a file that refuses the unit's own
+// direction still fails at the unit's first read or write.
+int openExisting(const std::string& name, int unit, UnitUse use,
+                 FileAccess& access) {
+  struct Attempt {
     int flags;
     FileAccess access;
-  } ATTEMPTS[] = {{O_RDWR, FileAccess::kReadWrite},
-                  {O_RDONLY, FileAccess::kReadOnly},
-                  {O_WRONLY, FileAccess::kWriteOnly}};
+  };
+  static constexpr Attempt BOTH = {O_RDWR, FileAccess::kReadWrite};
+  static constexpr Attempt READ = {O_RDONLY, FileAccess::kReadOnly};
+  static constexpr Attempt WRITE = {O_WRONLY, FileAccess::kWriteOnly};
+  static constexpr Attempt BOTH_FIRST[] = {BOTH, READ, WRITE};
+  static constexpr Attempt READ_FIRST[] = {READ, WRITE};
+  static constexpr Attempt WRITE_FIRST[] = {WRITE, READ};
+  std::span<const Attempt> attempts = BOTH_FIRST;
+  if (use == UnitUse::kReadOnly) attempts = READ_FIRST;
+  if (use == UnitUse::kWriteOnly) attempts = WRITE_FIRST;
   int firstError = 0;
-  for (const auto& attempt : ATTEMPTS) {
+  for (const Attempt& attempt : attempts) {
     const int fd = ::open(name.c_str(), attempt.flags | O_CLOEXEC);
     if (fd >= 0) {
       access = attempt.access;
@@ -143,6 +157,21 @@ int openExisting(const std::string& name, int unit, FileAccess& access) {
     if (firstError == 0) firstError = errno;
   }
   openFailure(openFailureFor(firstError), name, unit);
+}
+
+// A FIFO, or a pipe reached by its name (/dev/stdout, /dev/fd/N), that a
+// unit only writes: opened for writing only, without waiting for a reader.
+// A FIFO that nobody reads is refused (ENXIO): the run would wait for a
+// reader that may never come, or, opened both ways, fill it with a report
+// nobody gets. A pipe whose reader has gone opens, and refuses the first
+// write (EPIPE).
+int openPipeForWriting(const std::string& name, int unit, FileAccess& access) {
+  const int fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) openFailure(openFailureFor(errno), name, unit);
+  // The open alone was not to wait: the writes wait for the reader.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  access = FileAccess::kWriteOnly;
+  return fd;
 }
 
 }  // namespace
@@ -163,16 +192,20 @@ void rejectSameFile(const std::vector<std::unique_ptr<Unit>>& files,
 }
 
 // Opens the file: status unknown creates a missing one; an existing one is
-// opened as for status old. A directory is refused.
-int openFile(const std::string& name, OpenStatus status, bool exists, int unit,
-             FileAccess& access) {
+// opened as for status old, a FIFO that the unit only writes for writing
+// alone. A directory is refused.
+int openFile(const std::string& name, OpenStatus status, UnitUse use,
+             const struct stat* existing, int unit, FileAccess& access) {
   int fd = -1;
   access = FileAccess::kReadWrite;
-  if (status == OpenStatus::kUnknown && !exists) {
+  if (status == OpenStatus::kUnknown && existing == nullptr) {
     fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) openFailure(openFailureFor(errno), name, unit);
   } else {
-    fd = openExisting(name, unit, access);
+    fd = existing != nullptr && use == UnitUse::kWriteOnly &&
+                 S_ISFIFO(existing->st_mode)
+             ? openPipeForWriting(name, unit, access)
+             : openExisting(name, unit, use, access);
   }
   struct stat opened {};
   if (::fstat(fd, &opened) == 0 && S_ISDIR(opened.st_mode)) {
@@ -185,7 +218,7 @@ int openFile(const std::string& name, OpenStatus status, bool exists, int unit,
 }  // namespace
 
 void openUnit(RecordUnits& units, int unit, std::string_view nameItem,
-              OpenStatus status) {
+              OpenStatus status, UnitUse use) {
   std::string name = trimBlanks(nameItem);
   if (name.empty()) {
     name = fallbackName(units.console_, units.arguments_, units.argumentsTaken_,
@@ -200,10 +233,17 @@ void openUnit(RecordUnits& units, int unit, std::string_view nameItem,
   }
   struct stat existing {};
   const bool exists = ::stat(name.c_str(), &existing) == 0;
-  if (exists) rejectSameFile(units.files_, name, existing, unit);
+  if (exists) {
+    rejectSameFile(units.files_, name, existing, unit);
+    // Nor the file that a standard stream reads or writes.
+    if (units.console_.streams().isStreamFile(name)) {
+      openFailure(Failure::kAlreadyConnected, name, unit);
+    }
+  }
 
   FileAccess access = FileAccess::kReadWrite;
-  const int fd = openFile(name, status, exists, unit, access);
+  const int fd =
+      openFile(name, status, use, exists ? &existing : nullptr, unit, access);
   units.files_.push_back(
       std::make_unique<FileUnit>(unit, std::move(name), fd, access));
 }

@@ -2,6 +2,7 @@
 // to and from the console and the files, and the opening of files.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -30,14 +31,12 @@ class ConsoleStreams {
   virtual std::size_t readInput(char* buffer, std::size_t size) = 0;
   virtual void writeOutput(std::string_view bytes) = 0;
   virtual void writeError(std::string_view bytes) = 0;
-};
-
-// The streams of the process: file descriptors 0, 1 and 2.
-class ProcessStreams final : public ConsoleStreams {
- public:
-  std::size_t readInput(char* buffer, std::size_t size) override;
-  void writeOutput(std::string_view bytes) override;
-  void writeError(std::string_view bytes) override;
+  // The run has not used the last `bytes` bytes readInput gave: an input
+  // that can be set back is set back by them, so whoever reads it next
+  // starts at the first of them.
+  virtual void giveBackInput(std::size_t /*bytes*/) {}
+  // Whether `name` is a regular file that a standard stream is connected to.
+  virtual bool isStreamFile(const std::string& /*name*/) const { return false; }
 };
 
 // Strings in place of the standard streams.
@@ -47,6 +46,14 @@ class CapturedStreams final : public ConsoleStreams {
   std::size_t readInput(char* buffer, std::size_t size) override;
   void writeOutput(std::string_view bytes) override { output += bytes; }
   void writeError(std::string_view bytes) override { error += bytes; }
+  // Set back as a file is.
+  void giveBackInput(std::size_t bytes) override {
+    inputPos_ -= std::min(bytes, inputPos_);
+  }
+  // The input that no read has taken (or that was given back).
+  std::string_view unreadInput() const {
+    return std::string_view(input_).substr(inputPos_);
+  }
 
   std::string output;
   std::string error;
@@ -149,9 +156,12 @@ class ConsoleUnit final : public Unit {
 
  private:
   // Reads one line, keeping at most `keep` bytes; sets *length to the length
-  // of the whole line before its line end. Writes out the console bytes
-  // first; after a line the console line is neither pending nor held open.
-  bool readLine(std::string& line, std::size_t keep, std::size_t* length);
+  // of the line before its line end. A line longer than `longest` bytes is
+  // read no further than that shows (*length is then above `longest`), so
+  // the rest of it stays unread. Writes out the console bytes first; after
+  // a line the console line is neither pending nor held open.
+  bool readLine(std::string& line, std::size_t keep, std::size_t longest,
+                std::size_t* length);
   int nextInputByte();
 
   ConsoleStreams& streams_;
@@ -166,6 +176,12 @@ class ConsoleUnit final : public Unit {
 };
 
 enum class OpenStatus { kOld, kUnknown };
+
+// What the run does with a unit. A unit that is only read is connected
+// without the right to write, so nothing can change its file; one that is
+// only written is connected without the right to read, so a pipe it writes
+// has the program as its writer alone.
+enum class UnitUse { kReadAndWrite, kReadOnly, kWriteOnly };
 
 // The record layer's state for one run: the console unit, the connected
 // file units and the command-line arguments not yet taken as file names.
@@ -187,7 +203,8 @@ class RecordUnits {
   const std::optional<RunFailure>& failure() const { return failure_; }
 
  private:
-  friend void openUnit(RecordUnits&, int, std::string_view, OpenStatus);
+  friend void openUnit(RecordUnits&, int, std::string_view, OpenStatus,
+                       UnitUse);
   friend int runToEnd(RecordUnits&, const std::function<void()>&);
   friend void reportInputError(RecordUnits&, int, long, std::string_view);
 
@@ -207,10 +224,11 @@ class RecordUnits {
 
 // Connects `unit` to the file whose name is the text item `name` with its
 // leading and trailing blanks removed. A blank name takes the next unused
-// command-line argument, or asks at the console. Every failure is a failure
-// stop.
+// command-line argument, or asks at the console. A file that another unit
+// or a standard stream is connected to is refused. Every failure is a
+// failure stop.
 void openUnit(RecordUnits& units, int unit, std::string_view name,
-              OpenStatus status);
+              OpenStatus status, UnitUse use = UnitUse::kReadAndWrite);
 
 // How many records reads on `unit` have begun so far: the line number of
 // the record just read.

@@ -2,20 +2,24 @@
 #include <string>
 #include <vector>
 
+#include "records/process_streams.h"
+#include "records/run_end.h"
 #include "records/terminal_streams.h"
-#include "records/units.h"
 #include "run/command_line.h"
 #include "run/run_watershed.h"
 
 int main(int argc, char** argv) {
+  namespace records = kajiyama::records;
+  // First of all, before any file is opened.
+  if (!records::prepareProcessStreams()) return records::EXIT_FAILURE_STOP;
+  records::ProcessStreams streams;
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  kajiyama::records::ProcessStreams streams;
   if (const auto text = kajiyama::informationText(arguments)) {
     streams.writeOutput(*text);
     return 0;
   }
-  if (kajiyama::records::standardOutputShowsUtf8()) {
-    kajiyama::records::Utf8TerminalStreams terminal(streams);
+  if (records::standardOutputShowsUtf8()) {
+    records::Utf8TerminalStreams terminal(streams);
     const int status = kajiyama::runWatershed(terminal, std::move(arguments));
     terminal.finish();
     return status;

@@ -55,12 +55,15 @@ void converse(WatershedRun& run) {
 
   records::writeUnit(units, CONSOLE_UNIT, PROMPT, {text(INPUT_PROMPT)});
   records::readUnit(units, CONSOLE_UNIT, ANSWER, {text(run.inputFileName)});
+  // The input data file is only read.
   records::openUnit(units, run.inputUnit, textOf(run.inputFileName),
-                    records::OpenStatus::kOld);
+                    records::OpenStatus::kOld, records::UnitUse::kReadOnly);
   records::writeUnit(units, CONSOLE_UNIT, PROMPT, {text(REPORT_PROMPT)});
   records::readUnit(units, CONSOLE_UNIT, ANSWER, {text(run.reportFileName)});
+  // The report file is only written.
   records::openUnit(units, run.reportUnit, textOf(run.reportFileName),
-                    records::OpenStatus::kUnknown);
+                    records::OpenStatus::kUnknown,
+                    records::UnitUse::kWriteOnly);
 }
 
 }  // namespace

@@ -166,6 +166,36 @@ TEST(ConsoleInput, LineOf131BytesIsTerminalBufferOverflow) {
   }
 }
 
+TEST(ConsoleInput, StandardInputIsLeftAfterTheLastByteUsed) {
+  // Standard input is read ahead in blocks and set back at Exit, so the
+  // rest is there for whoever reads it next.
+  const std::string x130(130, 'X');
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string rest;
+  };
+  const Case cases[] = {
+      {"an answer", "A.DAT\nREST\n", "REST\n"},
+      {"an answer with CR LF", "A.DAT\r\nREST\r\n", "REST\r\n"},
+      {"130 bytes and CR LF", x130 + "\r\nREST\n", "REST\n"},
+      {"Ctrl-Z, the end of the console's input", "\x1A\nREST\n", "REST\n"},
+      // The overflow is known at the 131st byte; no more of the line is
+      // read.
+      {"131 bytes", x130 + "X\nREST\n", "\nREST\n"},
+      // A CR as the 131st byte may begin CR LF: one byte more decides.
+      {"130 bytes, CR and a byte", x130 + "\rY\nREST\n", "\nREST\n"},
+      {"nothing", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CapturedStreams streams{c.input};
+    testing::runOnStreams(streams, {},
+                          [](RecordUnits& units) { answer(units); });
+    EXPECT_EQ(streams.unreadInput(), c.rest);
+  }
+}
+
 TEST(ConsoleInput, EndOfInputIsTheFailureStopF6501) {
   const std::string inputs[] = {
       "",               // standard input ends before the answer

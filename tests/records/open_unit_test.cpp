@@ -1,6 +1,6 @@
 // Opening files on units: names and their fallback, status old and unknown,
-// the cut of a file at its first write, the same file on two units, and the
-// limit of 20 file units.
+// the cut of a file at its first write, units used one way, the same file
+// on two units, and the limit of 20 file units.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -109,6 +109,43 @@ TEST(OpenUnit, FirstWriteAfterReadsCutsAtThePointReached) {
   });
   EXPECT_EQ(result.status, EXIT_NORMAL) << result.error;
   EXPECT_EQ(dir.read("IO.DAT"), "AAA\nX\r\n");
+}
+
+TEST(OpenUnit, UnitUsedOneWayRefusesTheOtherAndKeepsItsFile) {
+  struct Case {
+    const char* name;
+    UnitUse use;
+    OpenStatus status;
+    bool write;  // else read
+    const char* number;
+    const char* statement;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"only read, then written", UnitUse::kReadOnly, OpenStatus::kOld, true,
+       "F6421", "WRITE", "file read-only or locked against writing"},
+      {"only written, then read", UnitUse::kWriteOnly, OpenStatus::kUnknown,
+       false, "F6500", "READ", "file not open for reading or file locked"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string name = dir.file("IO.DAT");
+    dir.write("IO.DAT", "AAA\nBBB\n");
+    Text80 item{};
+    const OpenRun result = run("", {}, [&](RecordUnits& units) {
+      openUnit(units, 5, name, c.status, c.use);
+      if (c.write) {
+        writeUnit(units, 5, LINE, {text(std::string_view("X"))});
+      } else {
+        readUnit(units, 5, LINE, {text(item)});
+      }
+    });
+    EXPECT_EQ(result.error,
+              runTimeError(c.number, c.statement, name, c.message));
+    EXPECT_EQ(result.status, EXIT_FAILURE_STOP);
+    EXPECT_EQ(dir.read("IO.DAT"), "AAA\nBBB\n");
+  }
 }
 
 TEST(OpenUnit, SameFileOnTwoUnitsIsF6413WhateverItsSpelling) {

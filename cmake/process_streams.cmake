@@ -1,0 +1,5 @@
+# The process's standard streams: one source per platform beside the
+# portable declaration in src/records/process_streams.h.
+if(NOT WIN32)
+  target_sources(kajiyama_core PRIVATE src/records/process_streams_posix.cpp)
+endif()
