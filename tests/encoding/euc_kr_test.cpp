@@ -1,0 +1,91 @@
+#include "encoding/euc_kr.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kajiyama::encoding {
+namespace {
+
+// 입력자료 in both encodings, and the banner's second code of 流 (EA FC),
+// which is the compatibility ideograph U+F9CA.
+constexpr std::string_view INPUT_EUC = "\xC0\xD4\xB7\xC2\xC0\xDA\xB7\xE1";
+constexpr std::string_view INPUT_UTF8 = "입력자료";
+
+TEST(EucKr, ConvertsHangulHanjaAndTheCompatibilityIdeograph) {
+  EXPECT_EQ(eucKrToUtf8Lenient(INPUT_EUC), INPUT_UTF8);
+  EXPECT_EQ(eucKrToUtf8Lenient("\xDA\xB2\xDF\xA3"), "梶山");
+  EXPECT_EQ(eucKrToUtf8Lenient("\xEA\xFC"), "\xEF\xA7\x8A");  // U+F9CA
+  EXPECT_EQ(eucKrToUtf8Lenient("\xA2\xC3"), "▣");
+}
+
+TEST(EucKr, LenientConversionPassesOtherBytesThrough) {
+  struct Case {
+    std::string_view euc;
+    std::string_view shown;
+  };
+  const Case cases[] = {
+      {"A B\r\n\f", "A B\r\n\f"},  // ASCII and control bytes
+      {"\xFF", "\xFF"},            // not a lead byte
+      {"\xC0", "\xC0"},            // a lead byte at the end
+      {"\xC0"
+       "A",
+       "\xC0"
+       "A"},                       // a lead byte before ASCII
+      {"\xC0\xD4\xC0", "입\xC0"},  // a pair, then a lone lead
+      {"\xA2\xE8", "\xA2\xE8"},    // a pair without a code
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(eucKrToUtf8Lenient(c.euc), c.shown) << c.euc;
+  }
+}
+
+TEST(EucKr, StrictConversionStopsAtTheFirstInvalidByte) {
+  const Conversion good =
+      eucKrToUtf8(std::string("AB") + std::string(INPUT_EUC));
+  EXPECT_TRUE(good.ok());
+  EXPECT_EQ(good.bytes, std::string("AB") + std::string(INPUT_UTF8));
+
+  const Conversion bad = eucKrToUtf8(
+      "A\xC0\xD4\xC0"
+      "B");
+  EXPECT_FALSE(bad.ok());
+  EXPECT_EQ(bad.errorOffset, 3u);
+  EXPECT_EQ(bad.bytes, "A입");
+}
+
+TEST(EucKr, Utf8ToEucKrAndBack) {
+  const Conversion euc = utf8ToEucKr("한탄강 ㎢ ㎥ (梶山)");
+  ASSERT_TRUE(euc.ok());
+  EXPECT_EQ(euc.bytes.size(), 2u * 7u + 5u);  // 7 two-byte characters
+  EXPECT_EQ(eucKrToUtf8(euc.bytes).bytes, "한탄강 ㎢ ㎥ (梶山)");
+}
+
+TEST(EucKr, Utf8WithoutACodeStopsAtItsCharacter) {
+  struct Case {
+    std::string_view utf8;
+    std::size_t errorOffset;
+  };
+  const Case cases[] = {
+      {"A\xF0\x9F\x98\x80", 1},  // an emoji has no KS X 1001 code
+      {"AB똠", 2},               // a Hangul syllable outside the 2,350
+      {"A\xC3\x28", 1},          // not UTF-8
+      {"\xED\xA0\x80", 0},       // a surrogate
+  };
+  for (const Case& c : cases) {
+    const Conversion result = utf8ToEucKr(c.utf8);
+    EXPECT_EQ(result.errorOffset, c.errorOffset) << c.utf8;
+  }
+}
+
+TEST(EucKr, Utf8Validity) {
+  EXPECT_TRUE(isValidUtf8("plain ASCII"));
+  EXPECT_TRUE(isValidUtf8("한탄강"));
+  EXPECT_FALSE(isValidUtf8(INPUT_EUC));           // EUC-KR is not UTF-8
+  EXPECT_FALSE(isValidUtf8("\xC0\x80"));          // an overlong NUL
+  EXPECT_FALSE(isValidUtf8("\xF4\x90\x80\x80"));  // above U+10FFFF
+  EXPECT_FALSE(isValidUtf8("\xE2\x82"));          // cut short
+}
+
+}  // namespace
+}  // namespace kajiyama::encoding
