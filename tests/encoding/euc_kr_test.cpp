@@ -33,7 +33,7 @@ TEST(EucKr, LenientConversionPassesOtherBytesThrough) {
        "\xC0"
        "A"},                       // a lead byte before ASCII
       {"\xC0\xD4\xC0", "입\xC0"},  // a pair, then a lone lead
-      {"\xA2\xE8", "\xA2\xE8"},    // a pair without a code
+      {"\xA2\xF0", "\xA2\xF0"},    // a pair without a code
   };
   for (const Case& c : cases) {
     EXPECT_EQ(eucKrToUtf8Lenient(c.euc), c.shown) << c.euc;
