@@ -1,0 +1,54 @@
+// One watershed run inside this process, without a console: the input data
+// file and the report file are named by the caller, what the run showed is
+// captured, and the state it left is handed back together with each
+// station block as it stood when the block was complete.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "watershed/watershed_run.h"
+
+namespace kajiyama::batch {
+
+// The failure that ended a run, as the record layer reported it.
+struct RunFailure {
+  std::string code;       // "F6103", "M6103"; empty for a check of the input
+  std::string message;    // "invalid REAL", "floating-point error: divide by 0"
+  std::string statement;  // "OPEN", "READ", "WRITE", "MATH" or "INPUT"
+  std::string fileName;   // the file the record layer names (EUC-KR bytes)
+  long line = 0;          // 1-based line of the input data file; 0: unknown
+  int column = 0;         // 1-based byte column in that line; 0: unknown
+};
+
+// A station block as it stood after its tables were written and its
+// rainfall weighted.
+struct StationBlock {
+  int slot = 0;  // the station number
+  records::Text80 heading{};
+  records::Text80 name{};
+  float area = 0.0f;  // km²
+  int yearCount = 0;
+  std::vector<records::Text80> yearLabels;          // one per year row
+  std::vector<std::array<float, MONTHS>> rain;      // mm, as read
+  std::vector<std::array<float, MONTHS>> weighted;  // mm, the slot's rows
+};
+
+struct RunOutcome {
+  int status = -1;  // the exit status the console program would end with
+  std::optional<RunFailure> failure;
+  std::string output;                   // what the run wrote to standard output
+  std::string error;                    // what the run wrote to standard error
+  std::vector<StationBlock> stations;   // every complete block, in file order
+  std::unique_ptr<WatershedRun> state;  // the state as the run left it
+};
+
+// Runs the input data file `inputPath` and writes its report to `reportPath`,
+// as the console program does when both answers are those names. Safe to
+// call from several threads at once.
+RunOutcome runOne(const std::string& inputPath, const std::string& reportPath);
+
+}  // namespace kajiyama::batch
