@@ -23,9 +23,10 @@ void addRunCommand(CLI::App& app, int& exitStatus) {
       "run",
       "Run each input data file and write its report <stem>.out, "
       "byte for byte the console program's");
-  run->add_option("INPUT", options->inputs, "input data files")
-      ->required()
-      ->check(CLI::ExistingFile | CLI::NonexistentPath);
+  run->footer(
+      "Exit status: 0 when every run succeeded, 1 when any failed, 2 for a "
+      "usage error.");
+  run->add_option("INPUT", options->inputs, "input data files")->required();
   run->add_option("--out-dir", options->outDir,
                   "directory for the outputs (default: beside each input)");
   run->add_option("-j,--jobs", options->jobs,

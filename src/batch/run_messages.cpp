@@ -57,32 +57,34 @@ std::vector<Diagnostic> runDiagnostics(const RunOutcome& outcome,
                                        const std::string& reportPath) {
   std::vector<Diagnostic> diagnostics;
   if (outcome.status == 0) return diagnostics;
-  Diagnostic diagnostic;
-  diagnostic.file = inputPath;
-  if (!outcome.failure) {
-    diagnostic.text =
-        "the run failed with exit status " + std::to_string(outcome.status);
+  // The report's name is read only once the input data file is open.
+  const bool inputOpened =
+      outcome.state != nullptr && outcome.state->reportFileName[0] != '\0';
+  for (const RunFailure& failure : outcome.failures) {
+    Diagnostic diagnostic;
+    const bool onReport = failure.statement == "WRITE" ||
+                          (failure.statement == "OPEN" && inputOpened);
+    diagnostic.file = onReport ? reportPath : inputPath;
+    if (!onReport) {
+      diagnostic.line = failure.line;
+      diagnostic.column = failure.column;
+    }
+    std::string text = failure.code;
+    if (!text.empty()) text += ' ';
+    text += failure.message;
+    if (diagnostic.line > 0 && failure.statement == "READ") {
+      const std::string where = describeInputLine(outcome, diagnostic.line);
+      text += failure.code == "F6501" ? " where " + where + " is due"
+                                      : " in " + where;
+    }
+    diagnostic.text = text;
     diagnostics.push_back(diagnostic);
-    return diagnostics;
   }
-  const RunFailure& failure = outcome.failure.value();
-  const bool onReport =
-      failure.statement == "WRITE" ||
-      (failure.statement == "OPEN" && outcome.state != nullptr &&
-       outcome.state->reportFileName[0] != '\0');
-  if (onReport) diagnostic.file = reportPath;
-  diagnostic.line = onReport ? 0 : failure.line;
-  diagnostic.column = onReport ? 0 : failure.column;
-  std::string text = failure.code;
-  if (!text.empty()) text += ' ';
-  text += failure.message;
-  if (diagnostic.line > 0 && failure.statement == "READ") {
-    const std::string where = describeInputLine(outcome, diagnostic.line);
-    text += failure.code == "F6501" ? " where " + where + " is due"
-                                    : " in " + where;
+  if (diagnostics.empty()) {
+    diagnostics.push_back(
+        {inputPath, 0, 0, Severity::kError,
+         "the run failed with exit status " + std::to_string(outcome.status)});
   }
-  diagnostic.text = text;
-  diagnostics.push_back(diagnostic);
   return diagnostics;
 }
 

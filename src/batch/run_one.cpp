@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 #include "records/units.h"
@@ -65,14 +66,16 @@ class Capture final : public RunObserver {
   long inputRecords_ = -1;
 };
 
-// The first failure message on standard error:
+// The failure message on standard error that begins at `from`, if any, and
+// where it ends:
 //   CR LF "run-time error F6416: OPEN(A.DAT)" CR LF "- file not found" CR LF
 //   CR LF "run-time error M6103: MATH" CR LF "- floating-point error: ..."
 //   CR LF "input error: READ(A.DAT) line 7" CR LF "- what" CR LF
-std::optional<RunFailure> parseFailure(std::string_view error) {
+std::optional<RunFailure> parseFailure(std::string_view error,
+                                       std::size_t& from) {
   RunFailure failure;
-  const std::size_t runtime = error.find("run-time error ");
-  const std::size_t input = error.find("input error: ");
+  const std::size_t runtime = error.find("run-time error ", from);
+  const std::size_t input = error.find("input error: ", from);
   std::size_t lineEnd = 0;
   if (runtime != std::string_view::npos &&
       (input == std::string_view::npos || runtime < input)) {
@@ -107,9 +110,12 @@ std::optional<RunFailure> parseFailure(std::string_view error) {
     return std::nullopt;
   }
   const std::size_t text = lineEnd + 2;
+  from = text;
   if (error.substr(text, 2) != "- ") return failure;
   const std::size_t textEnd = error.find("\r\n", text);
+  if (textEnd == std::string_view::npos) return failure;
   failure.message = std::string(error.substr(text + 2, textEnd - text - 2));
+  from = textEnd + 2;
   return failure;
 }
 
@@ -136,7 +142,7 @@ RunOutcome runOne(const std::string& inputPath, const std::string& reportPath) {
     failure.fileName = input.size() > LONGEST_NAME ? inputPath : reportPath;
     failure.message = "path longer than 80 bytes";
     outcome.status = 1;
-    outcome.failure = failure;
+    outcome.failures.push_back(failure);
     return outcome;
   }
   records::CapturedStreams streams{std::string(BLANK_ANSWERS)};
@@ -147,12 +153,14 @@ RunOutcome runOne(const std::string& inputPath, const std::string& reportPath) {
   }
   outcome.output = std::move(streams.output);
   outcome.error = std::move(streams.error);
-  outcome.failure = parseFailure(outcome.error);
-  if (outcome.failure && outcome.failure->statement == "READ" &&
-      capture.inputRecords() >= 0) {
-    outcome.failure->line = outcome.failure->code == "F6501"
-                                ? capture.inputRecords() + 1
-                                : capture.inputRecords();
+  std::size_t from = 0;
+  while (std::optional<RunFailure> failure =
+             parseFailure(outcome.error, from)) {
+    if (failure->statement == "READ" && capture.inputRecords() >= 0) {
+      failure->line = failure->code == "F6501" ? capture.inputRecords() + 1
+                                               : capture.inputRecords();
+    }
+    outcome.failures.push_back(std::move(*failure));
   }
   return outcome;
 }

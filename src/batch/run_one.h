@@ -6,7 +6,6 @@
 
 #include <array>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +38,9 @@ struct StationBlock {
 
 struct RunOutcome {
   int status = -1;  // the exit status the console program would end with
-  std::optional<RunFailure> failure;
+  // The failures in the order met: the one that ended the run, and one
+  // met while the report was written out at the end, if any.
+  std::vector<RunFailure> failures;
   std::string output;                   // what the run wrote to standard output
   std::string error;                    // what the run wrote to standard error
   std::vector<StationBlock> stations;   // every complete block, in file order
