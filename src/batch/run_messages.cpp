@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "batch/watershed_result.h"
+#include "run/stages.h"
 
 namespace kajiyama::batch {
 
@@ -57,25 +58,24 @@ std::vector<Diagnostic> runDiagnostics(const RunOutcome& outcome,
                                        const std::string& reportPath) {
   std::vector<Diagnostic> diagnostics;
   if (outcome.status == 0) return diagnostics;
-  // The report's name is read only once the input data file is open.
-  const bool inputOpened =
-      outcome.state != nullptr && outcome.state->reportFileName[0] != '\0';
-  for (const RunFailure& failure : outcome.failures) {
+  for (const records::RunFailure& failure : outcome.failures) {
     Diagnostic diagnostic;
-    const bool onReport = failure.statement == "WRITE" ||
-                          (failure.statement == "OPEN" && inputOpened);
+    const bool onReport = failure.unit == REPORT_UNIT;
     diagnostic.file = onReport ? reportPath : inputPath;
-    if (!onReport) {
+    if (failure.unit == INPUT_UNIT) {
       diagnostic.line = failure.line;
       diagnostic.column = failure.column;
     }
     std::string text = failure.code;
     if (!text.empty()) text += ' ';
     text += failure.message;
-    if (diagnostic.line > 0 && failure.statement == "READ") {
+    if (diagnostic.line > 0 &&
+        failure.kind == records::RunFailure::Kind::kRecord &&
+        failure.statement == records::Statement::kRead) {
       const std::string where = describeInputLine(outcome, diagnostic.line);
-      text += failure.code == "F6501" ? " where " + where + " is due"
-                                      : " in " + where;
+      text += failure.failure == records::Failure::kEndOfFile
+                  ? " where " + where + " is due"
+                  : " in " + where;
     }
     diagnostic.text = text;
     diagnostics.push_back(diagnostic);

@@ -9,19 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "records/run_end.h"
 #include "watershed/watershed_run.h"
 
 namespace kajiyama::batch {
-
-// The failure that ended a run, as the record layer reported it.
-struct RunFailure {
-  std::string code;       // "F6103", "M6103"; empty for a check of the input
-  std::string message;    // "invalid REAL", "floating-point error: divide by 0"
-  std::string statement;  // "OPEN", "READ", "WRITE", "MATH" or "INPUT"
-  std::string fileName;   // the file the record layer names (EUC-KR bytes)
-  long line = 0;          // 1-based line of the input data file; 0: unknown
-  int column = 0;         // 1-based byte column in that line; 0: unknown
-};
 
 // A station block as it stood after its tables were written and its
 // rainfall weighted.
@@ -40,7 +31,7 @@ struct RunOutcome {
   int status = -1;  // the exit status the console program would end with
   // The failures in the order met: the one that ended the run, and one
   // met while the report was written out at the end, if any.
-  std::vector<RunFailure> failures;
+  std::vector<records::RunFailure> failures;
   std::string output;                   // what the run wrote to standard output
   std::string error;                    // what the run wrote to standard error
   std::vector<StationBlock> stations;   // every complete block, in file order

@@ -131,41 +131,45 @@ TEST(BatchRun, FailedRunsKeepTheConsoleProgramsReportAndSayWhereAndWhy) {
   const Case cases[] = {
       {"a letter in a month of the year row",
        basinWith(7, "          1990   10.0  20.0  3x.0"), prepareNothing,
-       "X.DAT:7: error: F6103 invalid REAL in the year row of station 3 "
+       "X.DAT:7:28: error: F6103 invalid REAL in the year row of station 3 "
        "(SEOUL 서울)\n",
        1},
       {"a letter in the station number", basinWith(4, "    x"), prepareNothing,
-       "X.DAT:4: error: F6101 invalid INTEGER in the station number record of "
+       "X.DAT:4:1: error: F6101 invalid INTEGER in the station number record "
+       "of "
        "block 1\n",
        1},
       {"two radix marks in the station number", basinWith(4, "2#1#1"),
        prepareNothing,
-       "X.DAT:4: error: F6302 multiple radix specifiers in the station number "
+       "X.DAT:4:1: error: F6302 multiple radix specifiers in the station "
+       "number "
        "record of block 1\n",
        1},
       {"a base above 36 in the closing record", basinWith(9, "37#11  0.35000"),
        prepareNothing,
-       "X.DAT:9: error: F6303 illegal radix specifier in the closing record\n",
+       "X.DAT:9:1: error: F6303 illegal radix specifier in the closing "
+       "record\n",
        1},
       {"a watershed area beyond the single range",
        basinWith(2, "    1    1.0E39"), prepareNothing,
-       "X.DAT:2: error: F6104 REAL math overflow in the watershed area "
+       "X.DAT:2:6: error: F6104 REAL math overflow in the watershed area "
        "record\n",
        1},
       {"two points before a digit in the station area",
        basinWith(6, "    1      ..50"), prepareNothing,
-       "X.DAT:6: error: F6102 REAL indefinite ( uninitialized or previous "
+       "X.DAT:6:6: error: F6102 REAL indefinite ( uninitialized or previous "
        "error ) in the year count record of station 3 (SEOUL 서울)\n",
        1},
       {"Ctrl-Z in the watershed area", basinWith(2, "    1   5\x1A.000"),
        prepareNothing,
-       "X.DAT:2: error: F6103 invalid REAL in the watershed area record\n", 1},
+       "X.DAT:2:6: error: F6103 invalid REAL in the watershed area record\n",
+       1},
       {"NUL in the year count",
        basinWith(6, std::string("   \0"
                                 "1   50.000",
                                 14)),
        prepareNothing,
-       "X.DAT:6: error: F6101 invalid INTEGER in the year count record of "
+       "X.DAT:6:1: error: F6101 invalid INTEGER in the year count record of "
        "station 3 (SEOUL 서울)\n",
        1},
       {"the file ends before the closing record", basinCutAfter(8),
@@ -215,7 +219,7 @@ TEST(BatchRun, FailedRunsKeepTheConsoleProgramsReportAndSayWhereAndWhy) {
        1},
       {"binary garbage", readFile(KAJIYAMA_TEST_DATA "/hostile/garbage.bin"),
        prepareNothing,
-       "X.DAT:2: error: F6101 invalid INTEGER in the watershed area record\n",
+       "X.DAT:2:1: error: F6101 invalid INTEGER in the watershed area record\n",
        1},
   };
   for (const Case& c : cases) {
