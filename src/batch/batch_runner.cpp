@@ -105,7 +105,9 @@ Finished runInput(const BatchOptions& options, const std::string& input,
   const std::string report = base + ".out";
   const RunOutcome outcome = runOne(input, report);
   std::vector<Diagnostic> messages = runDiagnostics(outcome, input, report);
-  const WatershedResult result = readWatershedResult(outcome);
+  const bool results = options.csv || options.json || options.svg;
+  const WatershedResult result =
+      results ? readWatershedResult(outcome) : WatershedResult{};
 
   struct Output {
     std::string path;

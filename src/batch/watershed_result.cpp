@@ -1,5 +1,7 @@
 #include "batch/watershed_result.h"
 
+#include <algorithm>
+
 #include "encoding/euc_kr.h"
 
 namespace kajiyama::batch {
@@ -23,6 +25,10 @@ std::string textToUtf8(const records::Text80& text, std::size_t width) {
   if (zero != std::string_view::npos) bytes = bytes.substr(0, zero);
   while (!bytes.empty() && bytes.back() == ' ') bytes.remove_suffix(1);
   while (!bytes.empty() && bytes.front() == ' ') bytes.remove_prefix(1);
+  const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x80;
+  });
+  if (ascii) return std::string(bytes);
   const std::string converted = encoding::eucKrToUtf8Lenient(bytes);
   if (encoding::isValidUtf8(converted)) return converted;
   // Bytes that are no character of either encoding become U+FFFD.
