@@ -21,3 +21,12 @@ if command -v python3 > /dev/null; then
 else
   echo "python3 missing: the colours of the PNG are not counted"
 fi
+
+# Many runs at once under ThreadSanitizer: the threads share no run state.
+cmake -S . -B build-tsan -DKAJIYAMA_WARNINGS_AS_ERRORS=ON \
+  -DKAJIYAMA_SANITIZE_THREAD=ON -DKAJIYAMA_BENCHMARKS=OFF
+cmake --build build-tsan -j "$(nproc)" --target kajiyama-batch
+for i in $(seq 1 24); do cp tests/data/largest.dat "$out/w$i.dat"; done
+TSAN_OPTIONS="halt_on_error=1" build-tsan/src/batch/kajiyama-batch run \
+  --jobs 8 --quiet --csv --json --svg --out-dir "$out/tsan" \
+  "$out"/w*.dat examples/hantan.dat
