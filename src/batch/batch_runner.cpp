@@ -190,8 +190,13 @@ std::vector<std::string> outputClashes(const BatchOptions& options) {
   std::vector<std::string> clashes;
   std::map<std::string, std::string> byBase;
   for (const std::string& input : options.inputs) {
-    const std::string base =
-        fs::weakly_canonical(fs::absolute(outputBase(options, input))).string();
+    // Paths that can't be resolved are compared as they are written.
+    std::error_code error;
+    const fs::path written = outputBase(options, input);
+    fs::path resolved =
+        fs::weakly_canonical(fs::absolute(written, error), error);
+    if (error) resolved = written;
+    const std::string base = resolved.string();
     const auto [at, inserted] = byBase.emplace(base, input);
     if (!inserted && at->second != input) {
       clashes.push_back("inputs " + at->second + " and " + input +
