@@ -15,49 +15,51 @@ cores=$(nproc)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-mkdir -p "$work/in" "$work/console" "$work/one" "$work/all"
+mkdir -p "$work/in" "$work/console"
 for ((i = 0; i < count; ++i)); do
   cp tests/data/largest.dat "$work/in/$(printf 'w%04d' "$i").dat"
 done
 inputs=("$work"/in/*.dat)
 
-now() { date +%s.%N; }
-rate() { python3 -c "print(f'{$1 / ($3 - $2):.1f}')"; }
-# Peak resident set in kB of a command, from GNU time.
-peak() { /usr/bin/time -f '%M' -o "$work/peak" "$@" > /dev/null && cat "$work/peak"; }
+# Wall-clock seconds, CPU seconds (user + system, children included) and
+# peak resident set in kB of a command, from GNU time.
+measure() {
+  /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$@" > /dev/null
+  read -r wall user system peak < "$work/time"
+  echo "$wall $(python3 -c "print($user + $system)") $peak"
+}
 
-start=$(now)
-for input in "${inputs[@]}"; do
-  name=$(basename "$input" .dat)
-  printf '%s\n%s\n' "$input" "$work/console/$name.out" | "$console" > /dev/null
-done
-end=$(now)
-consoleRate=$(rate "$count" "$start" "$end")
-
-start=$(now)
-onePeak=$(peak "$batch" run --quiet --jobs 1 --out-dir "$work/one" "${inputs[@]}")
-end=$(now)
-oneRate=$(rate "$count" "$start" "$end")
-
-start=$(now)
-allPeak=$(peak "$batch" run --quiet --jobs "$cores" --out-dir "$work/all" "${inputs[@]}")
-end=$(now)
-allRate=$(rate "$count" "$start" "$end")
+export console work
+read -r consoleWall consoleCpu _ < <(measure bash -c '
+  for input in "$work"/in/*.dat; do
+    name=$(basename "$input" .dat)
+    printf "%s\n%s\n" "$input" "$work/console/$name.out" | "$console"
+  done')
+read -r oneWall oneCpu onePeak < <(measure "$batch" run --quiet --jobs 1 \
+  --out-dir "$work/one" "${inputs[@]}")
+read -r allWall allCpu allPeak < <(measure "$batch" run --quiet \
+  --jobs "$cores" --out-dir "$work/all" "${inputs[@]}")
 
 # Every report the same as the console program's.
 diff -rq "$work/console" "$work/one" > /dev/null
 diff -rq "$work/console" "$work/all" > /dev/null
 
-smallPeak=$(peak "$batch" run --quiet --jobs 1 --out-dir "$work/one" "${inputs[@]:0:10}")
+rm -rf "$work/one"
+read -r _ _ smallPeak < <(measure "$batch" run --quiet --jobs 1 \
+  --out-dir "$work/one" "${inputs[@]:0:10}")
 
-python3 - "$count" "$cores" "$consoleRate" "$oneRate" "$allRate" "$onePeak" "$allPeak" "$smallPeak" <<'PY'
+python3 - "$count" "$cores" "$consoleWall" "$consoleCpu" "$oneWall" "$oneCpu" \
+  "$allWall" "$allCpu" "$onePeak" "$allPeak" "$smallPeak" "$(cut -d' ' -f1 /proc/loadavg)" <<'PY'
 import sys
 count, cores = int(sys.argv[1]), int(sys.argv[2])
-console, one, every = map(float, sys.argv[3:6])
-one_peak, all_peak, small_peak = map(int, sys.argv[6:9])
-print(f"{count} runs of tests/data/largest.dat, {cores} cores")
-print(f"  console program, one process each: {console:8.1f} runs/s")
-print(f"  kajiyama-batch --jobs 1:           {one:8.1f} runs/s  ({one / console:.1f}x the console program)")
-print(f"  kajiyama-batch --jobs {cores}:{' ' * (13 - len(str(cores)))}{every:8.1f} runs/s  ({every / one:.1f}x --jobs 1, {every / one / cores:.2f} x cores)")
+cw, cc, ow, oc, aw, ac = map(float, sys.argv[3:9])
+one_peak, all_peak, small_peak = map(int, sys.argv[9:12])
+load = sys.argv[12]
+print(f"{count} runs of tests/data/largest.dat, {cores} cores, load average {load}")
+print(f"  console program, one process each: {count / cw:8.1f} runs/s, {1000 * cc / count:.2f} ms CPU a run")
+print(f"  kajiyama-batch --jobs 1:           {count / ow:8.1f} runs/s, {1000 * oc / count:.2f} ms CPU a run"
+      f"  ({cw / ow:.1f}x the console program's throughput, {cc / oc:.1f}x in CPU time)")
+print(f"  kajiyama-batch --jobs {cores}:{' ' * (13 - len(str(cores)))}{count / aw:8.1f} runs/s"
+      f"  ({ow / aw:.1f}x --jobs 1, {ow / aw / cores:.2f} x cores)")
 print(f"  peak memory: {one_peak} kB (--jobs 1), {all_peak} kB (--jobs {cores}); 10 inputs: {small_peak} kB")
 PY
