@@ -248,6 +248,33 @@ TEST(BatchRun, FailedRunsKeepTheConsoleProgramsReportAndSayWhereAndWhy) {
   }
 }
 
+// An input named like its own report: the report would be the input, and
+// the record layer refuses to connect one file to both units.
+TEST(BatchRun, AnInputNamedLikeItsReportIsLeftAlone) {
+  TempDir dir;
+  dir.write("X.out", joined(basinLines()));
+  const ProgramResult run = runBatch(dir.path(), {"run", "X.out"});
+  EXPECT_EQ(run.error,
+            "X.out: error: F6413 file already connected to a different unit\n"
+            "failed  X.out (exit status 1)\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(dir.read("X.out"), joined(basinLines()));
+}
+
+TEST(BatchRun, QuietShowsOnlyTheMessagesOfFailedRuns) {
+  TempDir dir;
+  dir.write("good.dat", joined(basinLines()));
+  dir.write("bad.dat", basinWith(4, "   11"));
+  const ProgramResult run =
+      runBatch(dir.path(), {"run", "--quiet", "good.dat", "bad.dat"});
+  EXPECT_EQ(run.error,
+            "bad.dat:4: error: station number 11 is outside 1 to 10\n");
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(dir.exists("good.out"));
+  EXPECT_TRUE(dir.exists("bad.out"));
+}
+
 TEST(BatchRun, UsageErrorsEndWithStatus2AndWriteNothing) {
   struct Case {
     std::vector<std::string> arguments;
