@@ -19,7 +19,8 @@ void fillName(records::Text80& field, const std::string& path) {
 }  // namespace
 
 FilesRunResult runFiles(const std::string& inputPath,
-                        const std::string& reportPath, WatershedRun& run) {
+                        const std::string& reportPath, WatershedRun& run,
+                        RunObserver* observer) {
   records::CapturedStreams streams;
   FilesRunResult result;
   {
@@ -34,7 +35,7 @@ FilesRunResult runFiles(const std::string& inputPath,
                         records::OpenStatus::kOld);
       records::openUnit(units, run.reportUnit, reportPath,
                         records::OpenStatus::kUnknown);
-      runStages(run);
+      runStages(run, observer);
     });
     result.failure = units.failure();
     run.units = nullptr;

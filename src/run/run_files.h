@@ -7,6 +7,7 @@
 #include <string>
 
 #include "records/run_end.h"
+#include "run/run_observer.h"
 #include "watershed/watershed_run.h"
 
 namespace kajiyama {
@@ -41,7 +42,9 @@ struct FilesRunResult {
 // run's final state (its `units` pointer null again). The report file
 // holds the same bytes as the console program's report for that input.
 // Runs share nothing: several may go on at once on different threads.
+// `observer`, if any, is told of each complete station block.
 FilesRunResult runFiles(const std::string& inputPath,
-                        const std::string& reportPath, WatershedRun& run);
+                        const std::string& reportPath, WatershedRun& run,
+                        RunObserver* observer = nullptr);
 
 }  // namespace kajiyama

@@ -31,7 +31,7 @@ constexpr records::Layout PROGRESS_LINE =
 
 }  // namespace
 
-void runStages(WatershedRun& run) {
+void runStages(WatershedRun& run, RunObserver* observer) {
   records::RecordUnits& units = *run.units;
   readWatershedRecords(run);
   for (;;) {
@@ -46,6 +46,7 @@ void runStages(WatershedRun& run) {
     weightStation(run);
     records::writeUnit(units, CONSOLE_UNIT, PROGRESS_LINE,
                        {text(run.stationName)});
+    if (observer != nullptr) observer->stationBlockDone(run);
     if (run.lastStationFlag != 0) break;
   }
   sumAreaRain(run);

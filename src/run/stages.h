@@ -1,6 +1,7 @@
 // The order of the stages of a run, shared by every entry that runs one.
 #pragma once
 
+#include "run/run_observer.h"
 #include "watershed/watershed_run.h"
 
 namespace kajiyama {
@@ -13,6 +14,7 @@ inline constexpr int REPORT_UNIT = 6;
 // run.reportUnit: the watershed records, every station block with its
 // progress line, the area rainfall, the closing record, the runoff stages,
 // the closing banner and the stop. Does not return: the run ends (RunEnd).
-[[noreturn]] void runStages(WatershedRun& run);
+// `observer`, if any, is told of each complete station block.
+[[noreturn]] void runStages(WatershedRun& run, RunObserver* observer = nullptr);
 
 }  // namespace kajiyama

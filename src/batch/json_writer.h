@@ -1,0 +1,23 @@
+// The result of one run as one JSON object (docs/batch-run.schema.json).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "batch/diagnostics.h"
+#include "batch/watershed_result.h"
+
+namespace kajiyama::batch {
+
+struct RunRecord {
+  std::string input;   // the path as given
+  std::string report;  // where the report went
+  int status = 0;      // the run's exit status
+  std::vector<Diagnostic> messages;
+  const WatershedResult* result = nullptr;
+};
+
+// Pretty-printed with two blanks, ended by LF.
+std::string runJson(const RunRecord& record);
+
+}  // namespace kajiyama::batch

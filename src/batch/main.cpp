@@ -1,0 +1,28 @@
+// kajiyama-batch: many watersheds without the console dialogue, with results
+// for spreadsheets and plots.
+#include <CLI/CLI.hpp>
+
+#include "batch/run_command.h"
+
+namespace {
+
+constexpr int EXIT_USAGE = 2;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Monthly runoff of many watersheds by the Kajiyama method",
+               "kajiyama-batch"};
+  app.set_version_flag("--version", "kajiyama-batch 1.0");
+  app.require_subcommand(1);
+  int status = 0;
+  kajiyama::batch::addRunCommand(app, status);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    // --help and --version end here with status 0; every other parse error
+    // is a usage error.
+    return app.exit(error) == 0 ? 0 : EXIT_USAGE;
+  }
+  return status;
+}

@@ -1,0 +1,23 @@
+// Running the built kajiyama-batch in a directory and capturing what it
+// shows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/program_run.h"
+
+namespace kajiyama::testing {
+
+// Runs kajiyama-batch with `arguments` in `dir`, standard input empty.
+// Gives up (and fails the test) after `timeoutSeconds`.
+ProgramResult runBatch(const std::string& dir,
+                       const std::vector<std::string>& arguments,
+                       int timeoutSeconds = 120);
+
+// Every regular file under `dir`, by its path relative to `dir`, with its
+// bytes.
+std::vector<std::pair<std::string, std::string>> filesUnder(
+    const std::string& dir);
+
+}  // namespace kajiyama::testing
