@@ -11,10 +11,14 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +28,30 @@
 #include "records/units.h"
 #include "run/run_watershed.h"
 #include "support/temp_dir.h"
+
+namespace {
+
+// Allocations made while counting is on: the whole-run benchmark reports
+// how many one run makes.
+std::atomic<bool> countingAllocations{false};
+std::atomic<long> allocationCount{0};
+
+void* allocate(std::size_t size) {
+  if (countingAllocations.load(std::memory_order_relaxed)) {
+    allocationCount.fetch_add(1, std::memory_order_relaxed);
+  }
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -164,46 +192,11 @@ void BM_RealInputF61(benchmark::State& state) {
 }
 BENCHMARK(BM_RealInputF61);
 
-constexpr int LARGEST_STATIONS = 10;
-constexpr int LARGEST_YEARS = 30;
-
-// The largest input data file: 10 station blocks of 30 year rows each, then
-// a closing count of 30.
+// The largest input data file the program accepts: 10 station blocks of 30
+// year rows each, then a closing count of 30 (tests/data/largest.dat).
 std::string largestInput() {
-  Sequence sequence(0x1A26E57ULL);
-  std::string file;
-  char line[128];
-  const double watershedArea = 1234.5;
-  file += "HANTAN RIVER WATERSHED\n";
-  std::snprintf(line, sizeof line, "%5d%10.3f\n", 1, watershedArea);
-  file += line;
-  for (int station = 1; station <= LARGEST_STATIONS; ++station) {
-    std::snprintf(line, sizeof line, "THIESSEN NETWORK STATION %d\n", station);
-    file += line;
-    std::snprintf(line, sizeof line, "%5d\n", station);
-    file += line;
-    std::snprintf(line, sizeof line, "RAIN GAUGE %02d\n", station);
-    file += line;
-    std::snprintf(line, sizeof line, "%5d%10.3f\n", LARGEST_YEARS,
-                  watershedArea / LARGEST_STATIONS);
-    file += line;
-    for (int year = 1; year <= LARGEST_YEARS; ++year) {
-      std::snprintf(line, sizeof line, "%10s%5d", "", 1970 + year);
-      file += line;
-      for (int month = 1; month <= 12; ++month) {
-        // Wet summers, dry winters.
-        const bool summer = month >= 6 && month <= 9;
-        std::snprintf(line, sizeof line, "%6.1f",
-                      sequence.uniform(0.0, summer ? 600.0 : 120.0));
-        file += line;
-      }
-      file += "\n";
-    }
-    file += station == LARGEST_STATIONS ? "1\n" : "0\n";
-  }
-  std::snprintf(line, sizeof line, "%5d%10.5f\n", LARGEST_YEARS, 0.35);
-  file += line;
-  return file;
+  std::ifstream in(KAJIYAMA_LARGEST_INPUT, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // With fresh = 0 every run but the first finds the report of the run before
@@ -223,16 +216,22 @@ void BM_LargestRunInProcess(benchmark::State& state) {
       state.SkipWithError("the largest input did not run to its normal stop");
     }
   }
+  allocationCount = 0;
   for (auto _ : state) {
     if (fresh) {
       state.PauseTiming();
       std::filesystem::remove("largest.out");
       state.ResumeTiming();
     }
+    countingAllocations = true;
     kajiyama::records::CapturedStreams streams{answers};
     const int status = kajiyama::runWatershed(streams, {});
     benchmark::DoNotOptimize(status);
+    countingAllocations = false;
   }
+  state.counters["allocs"] =
+      benchmark::Counter(static_cast<double>(allocationCount.load()),
+                         benchmark::Counter::kAvgIterations);
 
   std::filesystem::current_path(previous);
 }
