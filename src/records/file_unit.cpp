@@ -78,10 +78,20 @@ void FileUnit::startWriting() {
     writeFailure(Failure::kReadOnly, *this);
   }
   // The file is cut at the point reached so far: its start, unless records
-  // were read from it.
+  // were read from it. A file no longer than that point is left as it is:
+  // cutting a new or empty report would only make the file system flush it
+  // when it is closed.
   if (regular_) {
     const off_t reached = bytesFetched_ - (end_ - pos_);
-    if (::ftruncate(fd_, reached) != 0 || ::lseek(fd_, reached, SEEK_SET) < 0) {
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) {
+      writeFailure(writeFailureFor(errno), *this);
+    }
+    if (status.st_size > reached && ::ftruncate(fd_, reached) != 0) {
+      writeFailure(writeFailureFor(errno), *this);
+    }
+    // Writing goes on where reading stopped, not after the bytes read ahead.
+    if (reached != bytesFetched_ && ::lseek(fd_, reached, SEEK_SET) < 0) {
       writeFailure(writeFailureFor(errno), *this);
     }
   }

@@ -148,6 +148,22 @@ TEST(OpenUnit, UnitUsedOneWayRefusesTheOtherAndKeepsItsFile) {
   }
 }
 
+// Read to its end, the file is not cut: the first record written follows
+// the last one read.
+TEST(OpenUnit, FirstWriteAfterTheLastRecordReadFollowsIt) {
+  TempDir dir;
+  dir.write("IO.DAT", "AAA\nBBB\n");
+  Text80 item{};
+  const OpenRun result = run("", {}, [&](RecordUnits& units) {
+    openUnit(units, 5, dir.file("IO.DAT"), OpenStatus::kOld);
+    readUnit(units, 5, LINE, {text(item)});
+    readUnit(units, 5, LINE, {text(item)});
+    writeUnit(units, 5, LINE, {text(std::string_view("X"))});
+  });
+  EXPECT_EQ(result.status, EXIT_NORMAL) << result.error;
+  EXPECT_EQ(dir.read("IO.DAT"), "AAA\nBBB\nX\r\n");
+}
+
 TEST(OpenUnit, SameFileOnTwoUnitsIsF6413WhateverItsSpelling) {
   TempDir dir;
   const std::string input = dir.file("A.DAT");
