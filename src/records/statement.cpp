@@ -27,6 +27,14 @@ bool LayoutWalk::step(Actions& actions) {
       actions.backslash();
       break;
     case DescriptorKind::kGroupOpen:
+      if (d.partner == index_ + 2 &&
+          layout_->descriptors[index_ + 1].kind == DescriptorKind::kLiteral) {
+        // n("text"): the literal n times over, and on after the group.
+        actions.literalRun(layout_->literal(layout_->descriptors[index_ + 1]),
+                           d.count);
+        index_ = d.partner + 1;
+        return true;
+      }
       groups_[depth_++] = {index_, d.count};
       break;
     case DescriptorKind::kGroupClose: {
@@ -104,7 +112,7 @@ const Descriptor& descriptorFor(LayoutWalk& walk, Actions& actions,
 
 // Iw on output: the decimal integer right-justified, asterisks when it
 // doesn't fit.
-void appendIntegerField(std::string& out, int32_t value, int width) {
+void appendIntegerField(RecordBuffer& out, int32_t value, int width) {
   char digits[12];
   int n = 0;
   int64_t magnitude = value < 0 ? -static_cast<int64_t>(value) : value;
@@ -114,18 +122,21 @@ void appendIntegerField(std::string& out, int32_t value, int width) {
   } while (magnitude > 0);
   if (value < 0) digits[n++] = '-';
   if (n > width) {
-    out.append(static_cast<std::size_t>(width), '*');
+    out.appendRepeated('*', static_cast<std::size_t>(width));
     return;
   }
-  out.append(static_cast<std::size_t>(width - n), ' ');
-  while (n > 0) out.push_back(digits[--n]);
+  out.appendRepeated(' ', static_cast<std::size_t>(width - n));
+  char* at = out.extend(static_cast<std::size_t>(n));
+  while (n > 0) *at++ = digits[--n];
 }
 
 }  // namespace
 
 WriteStatement::WriteStatement(RecordUnits& units, int unit,
                                const Layout& layout)
-    : unit_(units.unit(unit)), walk_(layout) {}
+    : unit_(units.unit(unit)), walk_(layout), record_(unit_.recordBuffer()) {
+  record_.clear();
+}
 
 void WriteStatement::put(const Item& item) {
   for (int element = 0; element < item.count; ++element) {
@@ -143,17 +154,28 @@ void WriteStatement::finish() {
 void WriteStatement::literal(std::string_view bytes) {
   if (bytes.empty()) return;
   flushBlanks();
-  record_ += bytes;
+  record_.append(bytes);
+}
+
+void WriteStatement::literalRun(std::string_view bytes, int times) {
+  if (bytes.empty()) return;
+  flushBlanks();
+  if (bytes.size() == 1) {
+    record_.appendRepeated(bytes[0], static_cast<std::size_t>(times));
+    return;
+  }
+  for (int i = 0; i < times; ++i) record_.append(bytes);
 }
 
 void WriteStatement::flushBlanks() {
-  record_.append(static_cast<std::size_t>(pendingBlanks_), ' ');
+  if (pendingBlanks_ == 0) return;
+  record_.appendRepeated(' ', static_cast<std::size_t>(pendingBlanks_));
   pendingBlanks_ = 0;
 }
 
 void WriteStatement::endRecord(bool lineEnd) {
   pendingBlanks_ = 0;  // blanks that nothing followed are dropped
-  unit_.writeRecord(record_, lineEnd);
+  unit_.writeRecord(record_.view(), lineEnd);
   record_.clear();
 }
 
@@ -167,10 +189,10 @@ void WriteStatement::writeField(const Descriptor& d, const Item& item,
       const int length = item.length;
       const int width = d.width == 0 ? length : d.width;
       if (width > length) {
-        record_.append(static_cast<std::size_t>(width - length), ' ');
-        record_.append(bytes, static_cast<std::size_t>(length));
+        record_.appendRepeated(' ', static_cast<std::size_t>(width - length));
+        record_.append({bytes, static_cast<std::size_t>(length)});
       } else {
-        record_.append(bytes, static_cast<std::size_t>(width));
+        record_.append({bytes, static_cast<std::size_t>(width)});
       }
       break;
     }
@@ -179,8 +201,10 @@ void WriteStatement::writeField(const Descriptor& d, const Item& item,
           record_, static_cast<const int32_t*>(item.data)[element], d.width);
       break;
     case ItemKind::kReal:
-      appendFixedField(record_, static_cast<const float*>(item.data)[element],
+      field_.clear();
+      appendFixedField(field_, static_cast<const float*>(item.data)[element],
                        d.width, d.decimals);
+      record_.append(field_);
       break;
   }
 }
@@ -204,6 +228,7 @@ class ReadActions {
   void literal(std::string_view) {
     failureStop(Failure::kLiteralInRead, Statement::kRead, unit_);
   }
+  void literalRun(std::string_view bytes, int) { literal(bytes); }
   void skip(int bytes) {
     for (int i = 0; i < bytes && unit_.peek() != RECORD_END; ++i) unit_.take();
   }

@@ -12,6 +12,9 @@
 
 namespace kajiyama::records {
 
+class Unit;
+class RecordBuffer;
+
 // Where a walk stands in its layout: the descriptor, the repeats of a data
 // descriptor left, and the open groups with the counts they have left.
 //
@@ -26,8 +29,10 @@ class LayoutWalk {
   explicit LayoutWalk(const Layout& layout) : layout_(&layout) {}
 
   // Walks to the descriptor that serves the next item, carrying out what
-  // stands before it through `actions` (literal, skip, slash, backslash,
-  // revert). Returns nullptr when the layout can never serve another item.
+  // stands before it through `actions` (literal, literalRun, skip, slash,
+  // backslash, revert). A group that holds nothing but one literal, such as
+  // 124("="), is carried out at once as literalRun(text, 124). Returns nullptr
+  // when the layout can never serve another item.
   template <class Actions>
   const Descriptor* nextData(Actions& actions);
 
@@ -71,6 +76,7 @@ class WriteStatement {
 
   // Actions of the walk.
   void literal(std::string_view bytes);
+  void literalRun(std::string_view bytes, int times);
   void skip(int columns) { pendingBlanks_ += columns; }
   void slash() { endRecord(true); }
   void backslash() { backslash_ = true; }
@@ -83,7 +89,8 @@ class WriteStatement {
 
   Unit& unit_;
   LayoutWalk walk_;
-  std::string record_;
+  RecordBuffer& record_;
+  std::string field_;  // the text of an F field
   int pendingBlanks_ = 0;
   bool backslash_ = false;
 };

@@ -13,6 +13,7 @@
 #include "records/failures.h"
 #include "records/record_source.h"
 #include "records/run_end.h"
+#include "records/record_buffer.h"
 
 namespace kajiyama::records {
 
@@ -100,6 +101,9 @@ class Unit {
   // Passes one finished record on; `lineEnd` is false for the last record of
   // a statement that met \.
   virtual void writeRecord(std::string_view bytes, bool lineEnd) = 0;
+  // The record a write statement on this unit builds; one statement at a
+  // time uses it.
+  RecordBuffer& recordBuffer() { return record_; }
 
   // Writes out what is buffered and lets go of the file. Returns the failure
   // met while writing out, if any.
@@ -122,6 +126,7 @@ class Unit {
  private:
   int number_;
   std::string name_;
+  RecordBuffer record_;
 };
 
 // The console unit: records shown by their control byte, answers read line

@@ -275,6 +275,8 @@ TEST(RecordInput, ReadFailuresNameTheUnitsFile) {
        "H or apostrophe edit descriptor illegal on input"},
       {"(I5,\"x\")", "   12\n", ItemKind::kInteger, "F6509",
        "H or apostrophe edit descriptor illegal on input"},
+      {"(2(\"x\"),I5)", "   12\n", ItemKind::kInteger, "F6509",
+       "H or apostrophe edit descriptor illegal on input"},
       {"(F6.1)", "   12\n", ItemKind::kInteger, "F6207",
        "I edit descriptor expected for INTEGER"},
       {"(I5)", "   12\n", ItemKind::kText, "F6205",

@@ -1,0 +1,54 @@
+// The bytes of the record a write statement is building. A unit keeps one
+// and every statement on the unit reuses it, so its room, once grown to the
+// longest record, is never given back.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace kajiyama::records {
+
+class RecordBuffer {
+ public:
+  RecordBuffer() { grow(INITIAL_CAPACITY); }
+
+  std::string_view view() const { return {bytes_.get(), size_}; }
+  std::size_t size() const { return size_; }
+  void clear() { size_ = 0; }
+
+  // Lengthens the record by `count` bytes and returns where they go; the
+  // caller writes all of them.
+  char* extend(std::size_t count) {
+    if (capacity_ - size_ < count) grow(size_ + count);
+    char* const at = bytes_.get() + size_;
+    size_ += count;
+    return at;
+  }
+  void append(std::string_view bytes) {
+    std::memcpy(extend(bytes.size()), bytes.data(), bytes.size());
+  }
+  void appendRepeated(char byte, std::size_t count) {
+    std::memset(extend(count), byte, count);
+  }
+
+ private:
+  // Records of the report are up to 129 bytes, console records shorter.
+  static constexpr std::size_t INITIAL_CAPACITY = 256;
+
+  void grow(std::size_t needed) {
+    std::size_t capacity = capacity_ == 0 ? INITIAL_CAPACITY : capacity_;
+    while (capacity < needed) capacity *= 2;
+    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ > 0) std::memcpy(bytes.get(), bytes_.get(), size_);
+    bytes_ = std::move(bytes);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+}  // namespace kajiyama::records
