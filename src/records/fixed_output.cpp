@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace kajiyama::records {
@@ -19,14 +20,13 @@ constexpr int SINGLE_DIGITS = 7;
 // Significant digits of the decimal form the rule starts from.
 constexpr int DECIMAL_FORM_DIGITS = 16;
 
-void appendJustified(std::string& out, const char* text, int length,
-                     int width) {
+void writeJustified(char* out, const char* text, int length, int width) {
   if (length > width) {
-    out.append(static_cast<size_t>(width), '*');
+    std::memset(out, '*', static_cast<size_t>(width));
     return;
   }
-  out.append(static_cast<size_t>(width - length), ' ');
-  out.append(text, static_cast<size_t>(length));
+  std::memset(out, ' ', static_cast<size_t>(width - length));
+  std::memcpy(out + (width - length), text, static_cast<size_t>(length));
 }
 
 // The decimal form of a nonzero finite |value|: |value| = 0.D1D2... x
@@ -96,12 +96,11 @@ uint64_t scaledMagnitude(float value, int decimals) {
 
 }  // namespace
 
-void appendFixedFieldByDigits(std::string& out, float value, int width,
-                              int decimals) {
+void writeFixedFieldByDigits(char* out, float value, int width, int decimals) {
   // A value with no decimal form (infinity, NaN) does not fit any field.
   // The run stops on the fault that would make one, so none is printed.
   if (!std::isfinite(value)) {
-    out.append(static_cast<size_t>(width), '*');
+    std::memset(out, '*', static_cast<size_t>(width));
     return;
   }
 
@@ -173,10 +172,10 @@ void appendFixedFieldByDigits(std::string& out, float value, int width,
     text.push_back(digitAt(position));
   }
 
-  appendJustified(out, text.data(), static_cast<int>(text.size()), width);
+  writeJustified(out, text.data(), static_cast<int>(text.size()), width);
 }
 
-void appendFixedField(std::string& out, float value, int width, int decimals) {
+void writeFixedField(char* out, float value, int width, int decimals) {
   // The fast path gives the rule's result for every value below 10^7 with
   // at most 6 decimals. Such a value keeps its digits down to the last
   // decimal, or, when it needs more than 7 significant digits, down to its
@@ -189,7 +188,7 @@ void appendFixedField(std::string& out, float value, int width, int decimals) {
   // decimals after the 7th digit print as 0.
   const float magnitude = std::fabs(value);
   if (decimals > FAST_MAX_DECIMALS || !(magnitude < FAST_LIMITS[0])) {
-    appendFixedFieldByDigits(out, value, width, decimals);
+    writeFixedFieldByDigits(out, value, width, decimals);
     return;
   }
   int kept = decimals;
@@ -228,7 +227,7 @@ void appendFixedField(std::string& out, float value, int width, int decimals) {
   }
   if (negative) *--p = '-';
 
-  appendJustified(out, p, static_cast<int>(end - p), width);
+  writeJustified(out, p, static_cast<int>(end - p), width);
 }
 
 }  // namespace kajiyama::records

@@ -1,11 +1,12 @@
 // The F output rule: a single-precision value as the w bytes of an Fw.d field.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace kajiyama::records {
 
-// Appends exactly `width` bytes to `out`: the text of `value` with
+// Writes exactly `width` bytes at `out`: the text of `value` with
 // `decimals` decimals by the F output rule, right-justified with blanks, or
 // `width` asterisks when the text is longer than the field.
 //
@@ -17,12 +18,25 @@ namespace kajiyama::records {
 //   123456.78f F9.2 -> "123456.80"   (8th and later digits print as 0)
 //   10000.0f  F7.2 -> "*******"
 // Preconditions: width >= 1, decimals >= 0.
-void appendFixedField(std::string& out, float value, int width, int decimals);
+void writeFixedField(char* out, float value, int width, int decimals);
 
 // The same rule spelled out step by step on the 16-significant-digit decimal
-// form of the value. appendFixedField must agree with it for every value;
+// form of the value. writeFixedField must agree with it for every value;
 // tests compare the two.
-void appendFixedFieldByDigits(std::string& out, float value, int width,
-                              int decimals);
+void writeFixedFieldByDigits(char* out, float value, int width, int decimals);
+
+// The field appended to `out`.
+inline void appendFixedField(std::string& out, float value, int width,
+                             int decimals) {
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(width));
+  writeFixedField(out.data() + at, value, width, decimals);
+}
+inline void appendFixedFieldByDigits(std::string& out, float value, int width,
+                                     int decimals) {
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(width));
+  writeFixedFieldByDigits(out.data() + at, value, width, decimals);
+}
 
 }  // namespace kajiyama::records

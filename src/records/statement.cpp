@@ -201,10 +201,9 @@ void WriteStatement::writeField(const Descriptor& d, const Item& item,
           record_, static_cast<const int32_t*>(item.data)[element], d.width);
       break;
     case ItemKind::kReal:
-      field_.clear();
-      appendFixedField(field_, static_cast<const float*>(item.data)[element],
-                       d.width, d.decimals);
-      record_.append(field_);
+      writeFixedField(record_.extend(static_cast<std::size_t>(d.width)),
+                      static_cast<const float*>(item.data)[element], d.width,
+                      d.decimals);
       break;
   }
 }

@@ -90,7 +90,6 @@ class WriteStatement {
   Unit& unit_;
   LayoutWalk walk_;
   RecordBuffer& record_;
-  std::string field_;  // the text of an F field
   int pendingBlanks_ = 0;
   bool backslash_ = false;
 };
