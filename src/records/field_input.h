@@ -2,6 +2,7 @@
 // record, then I or F conversion of the collected text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,8 +20,8 @@ namespace kajiyama::records {
 //   - a 0 before any byte has gone into the text is dropped;
 //   - every other byte goes into the text.
 // "1 2 .5" gives "12.5"; "  12,3" gives "12" and leaves the source at "3".
-template <RecordSource Source>
-void collectNumericField(Source& source, int width, std::string& text) {
+template <RecordSource Source, class Text = std::string>
+void collectNumericField(Source& source, int width, Text& text) {
   for (int i = 0; i < width; ++i) {
     const int byte = source.peek();
     if (byte == RECORD_END || byte == '\r' || byte == '\n') return;
@@ -31,6 +32,19 @@ void collectNumericField(Source& source, int width, std::string& text) {
     text.push_back(static_cast<char>(byte));
   }
 }
+
+// The text of a numeric field up to N bytes wide, kept in place.
+template <std::size_t N>
+class FieldText {
+ public:
+  void push_back(char byte) { bytes_[size_++] = byte; }
+  bool empty() const { return size_ == 0; }
+  std::string_view view() const { return {bytes_, size_}; }
+
+ private:
+  char bytes_[N];
+  std::size_t size_ = 0;
+};
 
 struct IntegerField {
   int32_t value = 0;

@@ -16,4 +16,17 @@ concept RecordSource = requires(Source& source) {
 };
 inline constexpr int RECORD_END = -1;
 
+// The bytes of a record that lie in memory, up to its LF or to `end`: a
+// record source that never needs more bytes.
+struct BufferedBytes {
+  const char* pos;
+  const char* end;
+  int peek() const {
+    if (pos == end) return RECORD_END;
+    const unsigned char byte = static_cast<unsigned char>(*pos);
+    return byte == '\n' ? RECORD_END : byte;
+  }
+  void take() { ++pos; }
+};
+
 }  // namespace kajiyama::records

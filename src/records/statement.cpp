@@ -217,6 +217,12 @@ void writeUnit(RecordUnits& units, int unit, const Layout& layout,
 
 namespace {
 
+// nX on input: n bytes skipped, never past the record's end.
+template <RecordSource Source>
+void skipBytes(Source& source, int bytes) {
+  for (int i = 0; i < bytes && source.peek() != RECORD_END; ++i) source.take();
+}
+
 // The end of the file met where a new record of a read is needed.
 struct EndOfFileMet {};
 
@@ -229,7 +235,13 @@ class ReadActions {
   }
   void literalRun(std::string_view bytes, int) { literal(bytes); }
   void skip(int bytes) {
-    for (int i = 0; i < bytes && unit_.peek() != RECORD_END; ++i) unit_.take();
+    if (unit_.buffers(bytes)) {
+      BufferedBytes source = unit_.buffered();
+      skipBytes(source, bytes);
+      unit_.moveTo(source);
+    } else {
+      skipBytes(unit_, bytes);
+    }
   }
   void slash() { nextRecord(); }
   void backslash() {}
@@ -246,6 +258,43 @@ class ReadActions {
 // A text field ends at the record's end or at a CR.
 bool textEnds(int byte) { return byte == RECORD_END || byte == '\r'; }
 
+// Aw into a text item of `length` bytes from `source`.
+template <RecordSource Source>
+void readText(Source& source, int width, char* bytes, int length) {
+  for (int i = 0; i < width - length && !textEnds(source.peek()); ++i) {
+    source.take();
+  }
+  const int wanted = width < length ? width : length;
+  int taken = 0;
+  for (; taken < wanted; ++taken) {
+    const int byte = source.peek();
+    if (textEnds(byte)) break;
+    bytes[taken] = static_cast<char>(byte);
+    source.take();
+  }
+  std::memset(bytes + taken, ' ', static_cast<std::size_t>(length - taken));
+}
+
+// Fields up to this width whose bytes are all in the read buffer are read
+// from there, their text collected in place.
+constexpr int BUFFERED_FIELD_WIDTH = 64;
+
+// Collects the numeric field of `width` bytes at the unit's column and
+// returns `convert` of its text.
+template <class Convert>
+auto convertField(Unit& unit, int width, Convert convert) {
+  if (width <= BUFFERED_FIELD_WIDTH && unit.buffers(width)) {
+    BufferedBytes bytes = unit.buffered();
+    FieldText<BUFFERED_FIELD_WIDTH> text;
+    collectNumericField(bytes, width, text);
+    unit.moveTo(bytes);
+    return convert(text.view());
+  }
+  std::string text;
+  collectNumericField(unit, width, text);
+  return convert(std::string_view(text));
+}
+
 void readField(Unit& unit, const Descriptor& d, const Target& item,
                int element) {
   switch (item.kind) {
@@ -254,25 +303,20 @@ void readField(Unit& unit, const Descriptor& d, const Target& item,
                     static_cast<std::ptrdiff_t>(element) * item.length;
       const int length = item.length;
       const int width = d.width == 0 ? length : d.width;
-      for (int i = 0; i < width - length && !textEnds(unit.peek()); ++i) {
-        unit.take();
+      if (unit.buffers(width)) {
+        BufferedBytes source = unit.buffered();
+        readText(source, width, bytes, length);
+        unit.moveTo(source);
+      } else {
+        readText(unit, width, bytes, length);
       }
-      const int wanted = width < length ? width : length;
-      int taken = 0;
-      for (; taken < wanted; ++taken) {
-        const int byte = unit.peek();
-        if (textEnds(byte)) break;
-        bytes[taken] = static_cast<char>(byte);
-        unit.take();
-      }
-      std::memset(bytes + taken, ' ', static_cast<std::size_t>(length - taken));
       break;
     }
     case ItemKind::kInteger: {
       const int column = unit.column() + 1;
-      std::string text;
-      collectNumericField(unit, d.width, text);
-      const IntegerField field = convertInteger(text);
+      const IntegerField field = convertField(
+          unit, d.width,
+          [](std::string_view text) { return convertInteger(text); });
       if (field.failure != Failure::kNone) {
         failureStop(field.failure, Statement::kRead, unit, column);
       }
@@ -281,9 +325,11 @@ void readField(Unit& unit, const Descriptor& d, const Target& item,
     }
     case ItemKind::kReal: {
       const int column = unit.column() + 1;
-      std::string text;
-      collectNumericField(unit, d.width, text);
-      const RealField field = convertReal(text, d.decimals);
+      const int decimals = d.decimals;
+      const RealField field =
+          convertField(unit, d.width, [decimals](std::string_view text) {
+            return convertReal(text, decimals);
+          });
       if (field.failure != Failure::kNone) {
         failureStop(field.failure, Statement::kRead, unit, column);
       }

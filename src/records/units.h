@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,9 +12,9 @@
 #include <vector>
 
 #include "records/failures.h"
+#include "records/record_buffer.h"
 #include "records/record_source.h"
 #include "records/run_end.h"
-#include "records/record_buffer.h"
 
 namespace kajiyama::records {
 
@@ -95,6 +96,17 @@ class Unit {
     return byte == '\n' ? RECORD_END : byte;
   }
   void take() { ++pos_; }
+  // The bytes of the record in the read buffer from the current column, when
+  // they hold the next `width` bytes of the record or its end; then
+  // moveTo() takes the bytes read from them. Otherwise the record goes on
+  // past the buffer and is read through peek() and take().
+  bool buffers(int width) const {
+    const std::size_t ahead = static_cast<std::size_t>(end_ - pos_);
+    return ahead >= static_cast<std::size_t>(width) ||
+           (ahead > 0 && std::memchr(pos_, '\n', ahead) != nullptr);
+  }
+  BufferedBytes buffered() const { return {pos_, end_}; }
+  void moveTo(const BufferedBytes& bytes) { pos_ = bytes.pos; }
   // Skips the rest of the record and its line end.
   void skipRecord();
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -369,6 +370,54 @@ TEST(RecordInput, RecordsAcrossReadBlocksComeOutWhole) {
   EXPECT_EQ(textOf(item), std::string(80, 'L'));
   EXPECT_EQ(textOf(last), padded("LAST", 80));
   EXPECT_EQ(end, ReadResult::kEndOfFile);
+}
+
+TEST(RecordInput, YearRowsAcrossReadBlocksGiveTheirValues) {
+  // 1024 year rows of 90 bytes (two beyond the layout) and LF: as 91 and
+  // 1024 have no common factor, the block ends fall inside every field of a
+  // row, and between every two bytes of it, somewhere in the file. Months
+  // are written with a point, without one (one implied decimal) and ended
+  // early by a comma.
+  constexpr int ROWS = 1024;
+  const auto tenths = [](int row, int month) {
+    return (row * 37 + month * 101) % 100000;
+  };
+  std::string file;
+  char field[16];
+  for (int row = 0; row < ROWS; ++row) {
+    std::snprintf(field, sizeof field, "Y%04d", row);
+    file += std::string(10, '-') + field;
+    for (int month = 0; month < 12; ++month) {
+      const int value = tenths(row, month);
+      if (month % 3 == 0) {
+        std::snprintf(field, sizeof field, "%6.1f", value / 10.0);
+      } else if (month % 3 == 1) {
+        std::snprintf(field, sizeof field, "%6d", value);
+      } else {
+        std::snprintf(field, sizeof field, "%5d,", value);
+      }
+      file += field;
+    }
+    file += "!!\n";
+  }
+  int wrongLabels = 0;
+  int wrongValues = 0;
+  const InputRun run = readFrom(file, [&](RecordUnits& units, auto&) {
+    for (int row = 0; row < ROWS; ++row) {
+      Text80 label = filled('x');
+      std::array<float, 12> months{};
+      readUnit(units, INPUT, YEAR_ROW, {text(label), reals(months)});
+      std::snprintf(field, sizeof field, "Y%04d", row);
+      if (textOf(label) != padded(field, 80)) ++wrongLabels;
+      for (int month = 0; month < 12; ++month) {
+        const float expected = static_cast<float>(tenths(row, month) / 10.0);
+        if (months[static_cast<std::size_t>(month)] != expected) ++wrongValues;
+      }
+    }
+  });
+  EXPECT_EQ(run.status, EXIT_NORMAL) << run.error;
+  EXPECT_EQ(wrongLabels, 0);
+  EXPECT_EQ(wrongValues, 0);
 }
 
 }  // namespace
