@@ -29,6 +29,30 @@ void writeJustified(char* out, const char* text, int length, int width) {
   std::memcpy(out + (width - length), text, static_cast<size_t>(length));
 }
 
+// Fields up to this width are justified in a buffer on the stack and copied
+// out whole.
+constexpr int SHORT_FIELD = 32;
+
+// Copies 1 to 32 bytes through moves of fixed size, which the compiler
+// turns into a few loads and stores, overlapping where n is not a power
+// of two.
+void copyShort(char* out, const char* from, size_t n) {
+  if (n >= 16) {
+    std::memcpy(out, from, 16);
+    std::memcpy(out + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(out, from, 8);
+    std::memcpy(out + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(out, from, 4);
+    std::memcpy(out + n - 4, from + n - 4, 4);
+  } else {
+    out[0] = from[0];
+    out[n / 2] = from[n / 2];
+    out[n - 1] = from[n - 1];
+  }
+}
+
 // The decimal form of a nonzero finite |value|: |value| = 0.D1D2... x
 // 10^exponent, with at most 16 digits and no trailing zero.
 struct DecimalForm {
@@ -206,9 +230,10 @@ void writeFixedField(char* out, float value, int width, int decimals) {
   const bool negative = value < 0.0f && scaled != 0;
 
   // At most a sign, 8 digits, a point and 6 decimals; written from the
-  // right.
-  char text[24];
-  char* const end = text + sizeof text;
+  // right, after the blanks that justify it in a field of up to 32 bytes.
+  char field[SHORT_FIELD];
+  std::memset(field, ' ', sizeof field);
+  char* const end = field + sizeof field;
   char* p = end;
   for (int i = kept; i < decimals; ++i) *--p = '0';
   for (int i = 0; i < kept; ++i) {
@@ -227,7 +252,14 @@ void writeFixedField(char* out, float value, int width, int decimals) {
   }
   if (negative) *--p = '-';
 
-  writeJustified(out, p, static_cast<int>(end - p), width);
+  const int length = static_cast<int>(end - p);
+  if (length > width) {
+    std::memset(out, '*', static_cast<size_t>(width));
+  } else if (width <= SHORT_FIELD) {
+    copyShort(out, end - width, static_cast<size_t>(width));
+  } else {
+    writeJustified(out, p, length, width);
+  }
 }
 
 }  // namespace kajiyama::records
