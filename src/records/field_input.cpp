@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 namespace kajiyama::records {
@@ -211,9 +212,50 @@ bool readExponent(RealText& in, int64_t& exponent) {
   return true;
 }
 
+// The field as the input data files write it: an optional sign, then up to
+// 18 digits with at most one point, and nothing else. Its value comes out
+// of one pass over the text, the same as the full rule below gives; any
+// other text is left to that rule.
+std::optional<RealField> convertPlainDecimal(std::string_view text,
+                                             int decimals) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  bool negative = false;
+  if (p != end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  uint64_t significand = 0;
+  int digits = 0;  // leading zeros included: they add nothing
+  int64_t fractionDigits = 0;
+  bool point = false;
+  for (; p != end; ++p) {
+    const char c = *p;
+    if (isDecimalDigit(c)) {
+      if (++digits > SIGNIFICANT_DIGITS) return std::nullopt;
+      significand = significand * 10 + static_cast<uint64_t>(c - '0');
+      if (point) ++fractionDigits;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  const double magnitude = decimalToDouble(
+      significand, point ? -fractionDigits : -static_cast<int64_t>(decimals));
+  if (magnitude > LARGEST_SINGLE) return std::nullopt;
+  return RealField{roundFieldToSingle(negative ? -magnitude : magnitude),
+                   Failure::kNone};
+}
+
 }  // namespace
 
 RealField convertReal(std::string_view text, int decimals) {
+  if (const std::optional<RealField> plain =
+          convertPlainDecimal(text, decimals)) {
+    return *plain;
+  }
   RealText in{text};
   const bool negative = in.sign();
   Mantissa m = readMantissa(in);

@@ -207,6 +207,12 @@ const RealCase REAL_CASES[] = {
     {"1.00000005960464489", 0, 0x1.000002p+0f, Failure::kNone},
     {"1.000000059604644887", 0, 0x1p+0f, Failure::kNone},
     {"1000000000000000000000", 0, 0x1.b1ae4ep+69f, Failure::kNone},  // 1E21
+    // Leading zeros are no significant digits: 1E-17 and 1E-18 written out
+    // with 18 and 19 digits in all, and 18 significant digits behind a zero.
+    {"0.00000000000000001", 0, 0x1.70ef54p-57f, Failure::kNone},
+    {"0.000000000000000001", 0, 0x1.2725dep-60f, Failure::kNone},
+    {"-012345678901234567.8", 0, -0x1.5ee2a2p+53f, Failure::kNone},
+    {"123456789012345678", 3, 0x1.c12218p+46f, Failure::kNone},
     {"0.000000000000000000012345678901234567899", 0, 0x1.d26814p-67f,
      Failure::kNone},  // leading zeros are no significant digits
     // Rounded to double, then to single. The text is 1 + 2^-24 + 4.6e-18:
