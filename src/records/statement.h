@@ -54,7 +54,7 @@ class LayoutWalk {
   const Layout* layout_;
   int index_ = 0;
   int dataLeft_ = 0;  // repeats of the data descriptor at index_ still owed
-  OpenGroup groups_[MAX_DESCRIPTORS / 2] = {};
+  OpenGroup groups_[MAX_DESCRIPTORS / 2];  // written as groups open
   int depth_ = 0;
 };
 
