@@ -6,31 +6,42 @@
 # with a report that each run creates, then with the old report of the run
 # before, which each rerun cuts (a cut that waits for the file system).
 #
-#   tools/startup-pairing.sh [KAJIYAMA_BINARY] [ROUNDS] [REFERENCE_BINARY]
+#   tools/startup-pairing.sh [-r ROUNDS] [-p REFERENCE] [KAJIYAMA_BINARY...]
 #
-# Defaults: build-release/kajiyama (configured and built as Release when it
-# is missing), 400 rounds, and a one-line program built here with
-# `c++ -O2 -static`.
+# Defaults: 400 rounds; a one-line program built here with `c++ -O2
+# -static`; build-release/kajiyama (configured and built as Release when it
+# is missing). Several builds of kajiyama given together run in the same
+# rounds, for comparing them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 
-kajiyama="${1:-}"
-rounds="${2:-400}"
-reference="${3:-}"
+rounds=400
+reference=""
+while getopts "r:p:" option; do
+  case "${option}" in
+    r) rounds="${OPTARG}" ;;
+    p) reference="${OPTARG}" ;;
+    *) exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
 if [ "${rounds}" -lt 200 ]; then
   echo "at least 200 rounds" >&2
   exit 2
 fi
-if [ -z "${kajiyama}" ]; then
-  kajiyama="$root/build-release/kajiyama"
-  if [ ! -x "${kajiyama}" ]; then
+binaries=("$@")
+if [ "${#binaries[@]}" -eq 0 ]; then
+  binaries=("$root/build-release/kajiyama")
+  if [ ! -x "${binaries[0]}" ]; then
     cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release \
       -DKAJIYAMA_BENCHMARKS=OFF >/dev/null
     cmake --build build-release -j "$(nproc)" --target kajiyama >/dev/null
   fi
 fi
-kajiyama="$(realpath "${kajiyama}")"
+for i in "${!binaries[@]}"; do
+  binaries[i]="$(realpath "${binaries[i]}")"
+done
 
 work="$(mktemp -d)"
 trap 'rm -rf "${work}"' EXIT
@@ -45,8 +56,7 @@ reference="$(realpath "${reference}")"
 "${cxx}" -O2 -std=c++20 -static -o "${work}/startup_timer" "$root/tools/startup_timer.cpp"
 cp "$root/tests/data/largest.dat" "${work}/largest.dat"
 
-echo "kajiyama: ${kajiyama}"
 echo "reference: ${reference}"
-"${work}/startup_timer" "${rounds}" fresh "${kajiyama}" "${reference}" "${work}"
+"${work}/startup_timer" "${rounds}" fresh "${reference}" "${work}" "${binaries[@]}"
 echo
-"${work}/startup_timer" "${rounds}" rerun "${kajiyama}" "${reference}" "${work}"
+"${work}/startup_timer" "${rounds}" rerun "${reference}" "${work}" "${binaries[@]}"

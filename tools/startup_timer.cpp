@@ -1,10 +1,12 @@
-// Times whole processes side by side: kajiyama on an input data file, a
-// reference program and /bin/true, one after another in every round, in an
-// order that rotates from round to round so that none always runs first.
-// Prints the median, 10th and 90th percentile wall time of each, the ratios
-// of the medians and the peak resident set of each.
+// Times whole processes side by side: kajiyama on an input data file (one
+// or more builds of it), a reference program and /bin/true, one after
+// another in every round, in an order that rotates from round to round so
+// that none always runs first. Prints the median, 10th and 90th percentile
+// wall time of each, the ratios of the medians and the peak resident set of
+// each (at least that of this program, which the kernel counts for a child
+// until its exec).
 //
-//   startup_timer ROUNDS MODE KAJIYAMA REFERENCE DIR
+//   startup_timer ROUNDS MODE REFERENCE DIR KAJIYAMA...
 //
 // DIR holds largest.dat; kajiyama runs in DIR and answers its two prompts
 // with largest.dat and largest.out. MODE "fresh" removes largest.out before
@@ -89,9 +91,9 @@ double percentile(std::vector<double> values, double fraction) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
+  if (argc < 6) {
     std::fprintf(stderr,
-                 "usage: %s ROUNDS fresh|rerun KAJIYAMA REFERENCE DIR\n",
+                 "usage: %s ROUNDS fresh|rerun REFERENCE DIR KAJIYAMA...\n",
                  argv[0]);
     return 2;
   }
@@ -102,8 +104,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ROUNDS must be positive, MODE fresh or rerun\n");
     return 2;
   }
-  if (chdir(argv[5]) != 0) {
-    std::perror(argv[5]);
+  if (chdir(argv[4]) != 0) {
+    std::perror(argv[4]);
     return 2;
   }
   const std::string answersPath = "answers.txt";
@@ -118,10 +120,13 @@ int main(int argc, char** argv) {
   }
 
   std::vector<Program> programs = {
-      {"kajiyama", {argv[3]}, true, {}, 0},
-      {"static C++ one line", {argv[4]}, false, {}, 0},
+      {"static C++ one line", {argv[3]}, false, {}, 0},
       {"/bin/true", {"/bin/true"}, false, {}, 0},
   };
+  for (int i = 5; i < argc; ++i) {
+    programs.push_back(
+        {argc == 6 ? "kajiyama" : argv[i], {argv[i]}, true, {}, 0});
+  }
   const auto runRound = [&](int round, bool keep) {
     for (std::size_t i = 0; i < programs.size(); ++i) {
       Program& program =
@@ -145,10 +150,13 @@ int main(int argc, char** argv) {
                 percentile(program.micros, 0.1),
                 percentile(program.micros, 0.9), program.peakKilobytes);
   }
-  const double kajiyama = percentile(programs[0].micros, 0.5);
-  std::printf("kajiyama / static C++ one line: %.2f x\n",
-              kajiyama / percentile(programs[1].micros, 0.5));
-  std::printf("kajiyama / /bin/true:           %.2f x\n",
-              kajiyama / percentile(programs[2].micros, 0.5));
+  const double reference = percentile(programs[0].micros, 0.5);
+  const double nothing = percentile(programs[1].micros, 0.5);
+  for (std::size_t i = 2; i < programs.size(); ++i) {
+    const double kajiyama = percentile(programs[i].micros, 0.5);
+    std::printf("%s: %.2f x the static C++ one line, %.2f x /bin/true\n",
+                programs[i].label.c_str(), kajiyama / reference,
+                kajiyama / nothing);
+  }
   return 0;
 }
