@@ -7,21 +7,27 @@
 # and every run ends through an exception); a static PIE finds them through
 # its sorted .eh_frame_hdr like a dynamic program. Where the toolchain can't
 # link a static PIE, only libstdc++ and libgcc are linked statically.
-# Not under the sanitizers, whose run-times must be shared. Turn it off with
-# -DKAJIYAMA_STATIC_LINK=OFF (for instance for code that needs the shared C
-# library at run time, such as iconv's conversion modules).
+# Not under the sanitizers or in the fuzz build, whose run-times must be
+# shared. -DKAJIYAMA_STATIC_LINK=OFF links as usual, for instance for code
+# that needs the shared C library at run time, such as iconv's conversion
+# modules.
 option(KAJIYAMA_STATIC_LINK
        "Link the executables statically (a static PIE where possible)" ON)
 
+set(KAJIYAMA_LINK_STATICALLY ${KAJIYAMA_STATIC_LINK})
+if(KAJIYAMA_SANITIZE OR KAJIYAMA_SANITIZE_THREAD OR KAJIYAMA_FUZZERS)
+  set(KAJIYAMA_LINK_STATICALLY OFF)
+endif()
+
 include(CheckLinkerFlag)
-if(KAJIYAMA_STATIC_LINK AND NOT KAJIYAMA_SANITIZE)
+if(KAJIYAMA_LINK_STATICALLY)
   check_linker_flag(CXX -static-pie KAJIYAMA_HAS_STATIC_PIE)
   check_linker_flag(CXX "-static-libstdc++;-static-libgcc"
                     KAJIYAMA_HAS_STATIC_RUNTIME)
 endif()
 
 function(kajiyama_static_link target)
-  if(NOT KAJIYAMA_STATIC_LINK OR KAJIYAMA_SANITIZE)
+  if(NOT KAJIYAMA_LINK_STATICALLY)
     return()
   endif()
   if(KAJIYAMA_HAS_STATIC_PIE)
