@@ -7,12 +7,18 @@
 # and every run ends through an exception); a static PIE finds them through
 # its sorted .eh_frame_hdr like a dynamic program. Where the toolchain can't
 # link a static PIE, only libstdc++ and libgcc are linked statically.
-# Not under the sanitizers or in the fuzz build, whose run-times must be
-# shared. -DKAJIYAMA_STATIC_LINK=OFF links as usual, for instance for code
-# that needs the shared C library at run time, such as iconv's conversion
-# modules.
+#
+# A static C library still loads two things from the system at run time,
+# and only the ones of its own glibc version: the locale (setlocale, for the
+# terminal's character set) and iconv's conversion modules (EUC-KR to UTF-8
+# on a UTF-8 terminal). Where the binary may meet another glibc, configure
+# with -DKAJIYAMA_STATIC_GLIBC=OFF: libstdc++ and libgcc static, the C
+# library shared. -DKAJIYAMA_STATIC_LINK=OFF links as usual. Neither under
+# the sanitizers nor in the fuzz build, whose run-times must be shared.
 option(KAJIYAMA_STATIC_LINK
        "Link the executables statically (a static PIE where possible)" ON)
+option(KAJIYAMA_STATIC_GLIBC
+       "With KAJIYAMA_STATIC_LINK, link the C library statically too" ON)
 
 set(KAJIYAMA_LINK_STATICALLY ${KAJIYAMA_STATIC_LINK})
 if(KAJIYAMA_SANITIZE OR KAJIYAMA_SANITIZE_THREAD OR KAJIYAMA_FUZZERS)
@@ -21,7 +27,9 @@ endif()
 
 include(CheckLinkerFlag)
 if(KAJIYAMA_LINK_STATICALLY)
-  check_linker_flag(CXX -static-pie KAJIYAMA_HAS_STATIC_PIE)
+  if(KAJIYAMA_STATIC_GLIBC)
+    check_linker_flag(CXX -static-pie KAJIYAMA_HAS_STATIC_PIE)
+  endif()
   check_linker_flag(CXX "-static-libstdc++;-static-libgcc"
                     KAJIYAMA_HAS_STATIC_RUNTIME)
 endif()
@@ -30,7 +38,7 @@ function(kajiyama_static_link target)
   if(NOT KAJIYAMA_LINK_STATICALLY)
     return()
   endif()
-  if(KAJIYAMA_HAS_STATIC_PIE)
+  if(KAJIYAMA_STATIC_GLIBC AND KAJIYAMA_HAS_STATIC_PIE)
     # Everything linked in must be position-independent; so it is by default
     # with Debian's compilers, and this says so for the others.
     target_compile_options(${target} PRIVATE -fPIE)
