@@ -11,14 +11,15 @@
 # A static C library still loads two things from the system at run time,
 # and only the ones of its own glibc version: the locale (setlocale, for the
 # terminal's character set) and iconv's conversion modules (EUC-KR to UTF-8
-# on a UTF-8 terminal). Where the binary may meet another glibc, configure
-# with -DKAJIYAMA_STATIC_GLIBC=OFF: libstdc++ and libgcc static, the C
-# library shared. -DKAJIYAMA_STATIC_LINK=OFF links as usual. Neither under
+# on a UTF-8 terminal). A binary that is copied or packaged meets other glibc
+# versions, so by default libstdc++ and libgcc are static and the C library
+# shared; -DKAJIYAMA_STATIC_GLIBC=ON links the C library in too, for a build
+# that runs only where it was built. -DKAJIYAMA_STATIC_LINK=OFF links as usual. Neither under
 # the sanitizers nor in the fuzz build, whose run-times must be shared.
 option(KAJIYAMA_STATIC_LINK
        "Link the executables statically (a static PIE where possible)" ON)
 option(KAJIYAMA_STATIC_GLIBC
-       "With KAJIYAMA_STATIC_LINK, link the C library statically too" ON)
+       "With KAJIYAMA_STATIC_LINK, link the C library statically too" OFF)
 
 set(KAJIYAMA_LINK_STATICALLY ${KAJIYAMA_STATIC_LINK})
 if(KAJIYAMA_SANITIZE OR KAJIYAMA_SANITIZE_THREAD OR KAJIYAMA_FUZZERS)
