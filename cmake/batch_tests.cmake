@@ -2,7 +2,8 @@
 # library and run the built kajiyama-batch.
 target_sources(kajiyama_tests PRIVATE
   ${PROJECT_SOURCE_DIR}/tests/batch/batch_process.cpp
-  ${PROJECT_SOURCE_DIR}/tests/batch/json_schema.cpp)
+  ${PROJECT_SOURCE_DIR}/tests/batch/json_schema.cpp
+  ${PROJECT_SOURCE_DIR}/tests/batch/input_fixture.cpp)
 target_link_libraries(kajiyama_tests PRIVATE kajiyama_batch)
 target_compile_definitions(kajiyama_tests PRIVATE
   KAJIYAMA_BATCH_BINARY="$<TARGET_FILE:kajiyama-batch>"

@@ -2,6 +2,9 @@
 // for spreadsheets and plots.
 #include <CLI/CLI.hpp>
 
+#include "batch/calibrate_command.h"
+#include "batch/check_command.h"
+#include "batch/evaluate_command.h"
 #include "batch/run_command.h"
 
 namespace {
@@ -17,6 +20,9 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   int status = 0;
   kajiyama::batch::addRunCommand(app, status);
+  kajiyama::batch::addCheckCommand(app, status);
+  kajiyama::batch::addEvaluateCommand(app, status);
+  kajiyama::batch::addCalibrateCommand(app, status);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

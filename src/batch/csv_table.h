@@ -1,0 +1,53 @@
+// Comma-separated tables as spreadsheets write them: a header line naming
+// the columns, fields in double quotes where they hold a comma or a quote
+// ("" for a quote inside), LF or CR LF line ends, an optional UTF-8 byte
+// order mark, blank lines skipped.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kajiyama::batch {
+
+// A fault in a table file, at its 1-based line (0: the file as a whole).
+struct TableError {
+  long line = 0;
+  std::string message;
+};
+
+struct CsvRow {
+  long line = 0;
+  std::vector<std::string> fields;
+};
+
+struct CsvTable {
+  std::vector<std::string> header;
+  std::vector<CsvRow> rows;
+
+  // The index of the column named `name` (blanks around it and the case
+  // of ASCII letters aside); nothing if no column has that name.
+  std::optional<std::size_t> column(std::string_view name) const;
+};
+
+// Parses `bytes`; false with `error` set when a quoted field is not closed.
+bool parseCsv(std::string_view bytes, CsvTable& table, TableError& error);
+
+// The columns `names` of `table`, in that order; false with `error` naming
+// the first that is missing.
+bool findColumns(const CsvTable& table, const std::vector<std::string>& names,
+                 std::vector<std::size_t>& columns, TableError& error);
+
+// A field of `row`, blanks around it removed; empty if the row is short.
+std::string fieldOf(const CsvRow& row, std::size_t column);
+
+// A decimal number: the whole text is the number (blanks around it
+// allowed). Nothing for any other text.
+std::optional<double> parseNumber(std::string_view text);
+std::optional<long> parseWhole(std::string_view text);
+
+// "FILE:LINE: error: message".
+std::string formatTableError(std::string_view file, const TableError& error);
+
+}  // namespace kajiyama::batch

@@ -1,0 +1,71 @@
+#include "batch/evaluate_command.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <iostream>
+#include <memory>
+
+#include "batch/calibration.h"
+#include "batch/flow_report.h"
+
+namespace kajiyama::batch {
+
+std::string shortestText(float value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
+
+int evaluate(const EvaluateOptions& options, std::ostream& out,
+             std::ostream& err) {
+  DischargeModel model;
+  std::vector<ObservedMonth> observed;
+  if (!loadComparison(options.input, options.observed, model, observed, err)) {
+    return 1;
+  }
+  const PairedMonths pairs = pairMonths(model.loadedDischarge(), observed);
+  if (pairs.observed.empty()) {
+    err << options.observed
+        << ": error: no month of the observed flows matches a computed month "
+           "(the computed years are those of the year labels)\n";
+    return 1;
+  }
+  const FlowMetrics metrics = flowMetrics(pairs.observed, pairs.computed);
+  if (options.json) {
+    nlohmann::ordered_json json;
+    json["input"] = options.input;
+    json["observed"] = options.observed;
+    json["k"] = model.coefficient();
+    json.update(metricsJson(metrics));
+    out << json.dump(2) << '\n';
+  } else {
+    out << options.input << ": " << metrics.months << " months compared with "
+        << options.observed << ", K = " << shortestText(model.coefficient())
+        << '\n'
+        << metricsText(metrics);
+  }
+  // TODO(svg): --svg, the hydrograph of the batch run's SVG writer with the
+  // observed flows drawn over the computed discharge, once that writer is in.
+  return 0;
+}
+
+void addEvaluateCommand(CLI::App& app, int& exitStatus) {
+  CLI::App* command = app.add_subcommand(
+      "evaluate",
+      "Compare the computed monthly discharge of INPUT with observed flows: "
+      "Nash-Sutcliffe and Kling-Gupta efficiency, R\xC2\xB2, percent bias "
+      "and RMSE over the months both have.");
+  auto options = std::make_shared<EvaluateOptions>();
+  command->add_option("INPUT", options->input, "input data file")->required();
+  command
+      ->add_option("--observed", options->observed,
+                   "observed flows: CSV with the columns year, month, "
+                   "discharge_m3s (missing months left out or empty)")
+      ->required();
+  command->add_flag("--json", options->json, "write one JSON object");
+  command->callback([options, &exitStatus] {
+    exitStatus = evaluate(*options, std::cout, std::cerr);
+  });
+}
+
+}  // namespace kajiyama::batch
