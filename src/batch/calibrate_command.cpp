@@ -80,8 +80,8 @@ int calibrateInput(const CalibrateOptions& options, std::ostream& out,
     json["input"] = options.input;
     json["observed"] = options.observed;
     json["k_range"] = {options.low, options.high};
-    json["k"] = result.k;
-    json["k_read"] = model.coefficient();
+    json["k"] = jsonNumber(result.k);
+    json["k_read"] = jsonNumber(model.coefficient());
     json["runs"] = result.runs;
     json.update(metricsJson(result.metrics));
     if (!options.write.empty()) json["written"] = options.write;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "batch/csv_table.h"
@@ -25,25 +26,37 @@ double nseOf(const FlowMetrics& metrics) {
 
 }  // namespace
 
-PairedMonths pairMonths(const std::vector<DischargeYear>& computed,
-                        const std::vector<ObservedMonth>& observed) {
+std::vector<std::optional<double>> observedByRow(
+    const std::vector<DischargeYear>& computed,
+    const std::vector<ObservedMonth>& observed) {
   std::map<std::pair<long, int>, double> flows;
   for (const ObservedMonth& month : observed) {
     flows.emplace(std::make_pair(month.year, month.month), month.discharge);
   }
-  PairedMonths pairs;
-  std::map<long, bool> used;
+  std::vector<std::optional<double>> byRow;
+  std::set<long> seen;
   for (const DischargeYear& year : computed) {
     const std::optional<long> label = parseWhole(year.label);
-    if (!label || used[*label]) continue;
-    used[*label] = true;
+    const bool matched = label && seen.insert(*label).second;
     for (int month = 1; month <= MONTHS; ++month) {
-      const auto flow = flows.find({*label, month});
-      if (flow == flows.end()) continue;
-      pairs.observed.push_back(flow->second);
-      pairs.computed.push_back(static_cast<double>(
-          year.discharge[static_cast<std::size_t>(month - 1)]));
+      const auto flow = matched ? flows.find({*label, month}) : flows.end();
+      byRow.push_back(flow == flows.end() ? std::nullopt
+                                          : std::optional(flow->second));
     }
+  }
+  return byRow;
+}
+
+PairedMonths pairMonths(const std::vector<DischargeYear>& computed,
+                        const std::vector<ObservedMonth>& observed) {
+  const std::vector<std::optional<double>> byRow =
+      observedByRow(computed, observed);
+  PairedMonths pairs;
+  for (std::size_t i = 0; i < byRow.size(); ++i) {
+    if (!byRow[i]) continue;
+    pairs.observed.push_back(*byRow[i]);
+    pairs.computed.push_back(
+        static_cast<double>(computed[i / MONTHS].discharge[i % MONTHS]));
   }
   return pairs;
 }

@@ -2,6 +2,7 @@
 // and fitting its watershed coefficient K to them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,14 @@ struct PairedMonths {
 };
 PairedMonths pairMonths(const std::vector<DischargeYear>& computed,
                         const std::vector<ObservedMonth>& observed);
+
+// The observed flow of every computed month under the same matching,
+// element 12 × (y - 1) + (m - 1) for month m of year row y; empty where
+// none was observed (or the year's label is not a year, or repeats an
+// earlier row's).
+std::vector<std::optional<double>> observedByRow(
+    const std::vector<DischargeYear>& computed,
+    const std::vector<ObservedMonth>& observed);
 
 // The coefficient as the run reads it from a closing record that holds it
 // with 5 decimals: `value` rounded to 5 decimals, then stored as single.

@@ -6,7 +6,10 @@
 #include <memory>
 
 #include "batch/calibration.h"
+#include "batch/file_bytes.h"
 #include "batch/flow_report.h"
+#include "batch/svg_hydrograph.h"
+#include "batch/watershed_result.h"
 
 namespace kajiyama::batch {
 
@@ -15,6 +18,8 @@ std::string shortestText(float value) {
   const auto end = std::to_chars(text, text + sizeof text, value).ptr;
   return std::string(text, end);
 }
+
+double jsonNumber(float value) { return std::stod(shortestText(value)); }
 
 int evaluate(const EvaluateOptions& options, std::ostream& out,
              std::ostream& err) {
@@ -35,7 +40,7 @@ int evaluate(const EvaluateOptions& options, std::ostream& out,
     nlohmann::ordered_json json;
     json["input"] = options.input;
     json["observed"] = options.observed;
-    json["k"] = model.coefficient();
+    json["k"] = jsonNumber(model.coefficient());
     json.update(metricsJson(metrics));
     out << json.dump(2) << '\n';
   } else {
@@ -44,8 +49,18 @@ int evaluate(const EvaluateOptions& options, std::ostream& out,
         << '\n'
         << metricsText(metrics);
   }
-  // TODO(svg): --svg, the hydrograph of the batch run's SVG writer with the
-  // observed flows drawn over the computed discharge, once that writer is in.
+  if (!options.svg.empty()) {
+    HydrographOptions picture;
+    picture.observed = observedByRow(model.loadedDischarge(), observed);
+    std::string why;
+    if (!writeWholeFile(
+            options.svg,
+            hydrographSvg(readWatershedResult(model.outcome()), picture),
+            why)) {
+      err << options.svg << ": error: " << why << '\n';
+      return 1;
+    }
+  }
   return 0;
 }
 
@@ -63,6 +78,9 @@ void addEvaluateCommand(CLI::App& app, int& exitStatus) {
                    "discharge_m3s (missing months left out or empty)")
       ->required();
   command->add_flag("--json", options->json, "write one JSON object");
+  command->add_option("--svg", options->svg,
+                      "write the hydrograph with the observed flows drawn "
+                      "over the computed discharge to this file");
   command->callback([options, &exitStatus] {
     exitStatus = evaluate(*options, std::cout, std::cerr);
   });

@@ -15,6 +15,7 @@ struct EvaluateOptions {
   std::string input;
   std::string observed;
   bool json = false;
+  std::string svg;  // --svg FILE: the hydrograph with the observed flows
 };
 
 // Writes the measures to `out` (text, or one JSON object) and returns the
@@ -26,5 +27,9 @@ void addEvaluateCommand(CLI::App& app, int& exitStatus);
 
 // The shortest decimal text that reads back as `value`.
 std::string shortestText(float value);
+
+// The double whose shortest text is that of `value`, for JSON: 0.35f gives
+// 0.35, not 0.3499999940395355.
+double jsonNumber(float value);
 
 }  // namespace kajiyama::batch

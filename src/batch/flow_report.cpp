@@ -1,6 +1,7 @@
 #include "batch/flow_report.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "batch/csv_table.h"
@@ -25,7 +26,10 @@ std::string line(std::string_view name, const std::optional<double>& value,
   text.append(NAME_COLUMNS + 1 - std::min(columns, NAME_COLUMNS), ' ');
   char number[64];
   if (value) {
-    std::snprintf(number, sizeof number, "%10.*f", decimals, *value);
+    // A value that rounds to zero shows as 0, without a minus sign.
+    const double shown =
+        std::fabs(*value) < 0.5 * std::pow(10.0, -decimals) ? 0.0 : *value;
+    std::snprintf(number, sizeof number, "%10.*f", decimals, shown);
   } else {
     std::snprintf(number, sizeof number, "%10s", "n/a");
   }
