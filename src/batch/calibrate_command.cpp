@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch/calibration.h"
+#include "batch/csv_writer.h"
 #include "batch/evaluate_command.h"
 #include "batch/file_bytes.h"
 #include "batch/flow_report.h"
@@ -91,7 +92,7 @@ int calibrateInput(const CalibrateOptions& options, std::ostream& out,
         << " gives the largest NSE for K from " << kText(options.low) << " to "
         << kText(options.high) << " (" << result.metrics.months
         << " months compared with " << options.observed
-        << "; the file has K = " << shortestText(model.coefficient()) << ")\n"
+        << "; the file has K = " << shortestFloat(model.coefficient()) << ")\n"
         << metricsText(result.metrics);
     if (!options.write.empty()) {
       out << options.write << ": written with K = " << kText(result.k) << '\n';

@@ -1,11 +1,11 @@
 #include "batch/evaluate_command.h"
 
 #include <CLI/CLI.hpp>
-#include <charconv>
 #include <iostream>
 #include <memory>
 
 #include "batch/calibration.h"
+#include "batch/csv_writer.h"
 #include "batch/file_bytes.h"
 #include "batch/flow_report.h"
 #include "batch/svg_hydrograph.h"
@@ -13,13 +13,7 @@
 
 namespace kajiyama::batch {
 
-std::string shortestText(float value) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
-}
-
-double jsonNumber(float value) { return std::stod(shortestText(value)); }
+double jsonNumber(float value) { return std::stod(shortestFloat(value)); }
 
 int evaluate(const EvaluateOptions& options, std::ostream& out,
              std::ostream& err) {
@@ -45,7 +39,7 @@ int evaluate(const EvaluateOptions& options, std::ostream& out,
     out << json.dump(2) << '\n';
   } else {
     out << options.input << ": " << metrics.months << " months compared with "
-        << options.observed << ", K = " << shortestText(model.coefficient())
+        << options.observed << ", K = " << shortestFloat(model.coefficient())
         << '\n'
         << metricsText(metrics);
   }

@@ -25,9 +25,6 @@ int evaluate(const EvaluateOptions& options, std::ostream& out,
 
 void addEvaluateCommand(CLI::App& app, int& exitStatus);
 
-// The shortest decimal text that reads back as `value`.
-std::string shortestText(float value);
-
 // The double whose shortest text is that of `value`, for JSON: 0.35f gives
 // 0.35, not 0.3499999940395355.
 double jsonNumber(float value);

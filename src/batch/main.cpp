@@ -4,6 +4,7 @@
 
 #include "batch/calibrate_command.h"
 #include "batch/check_command.h"
+#include "batch/convert_command.h"
 #include "batch/evaluate_command.h"
 #include "batch/run_command.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   int status = 0;
   kajiyama::batch::addRunCommand(app, status);
   kajiyama::batch::addCheckCommand(app, status);
+  kajiyama::batch::addConvertCommand(app, status);
   kajiyama::batch::addEvaluateCommand(app, status);
   kajiyama::batch::addCalibrateCommand(app, status);
   try {
