@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -284,6 +286,44 @@ INSTANTIATE_TEST_SUITE_P(Fixture, CheckCaseTest,
                          [](const ::testing::TestParamInfo<CheckCase>& param) {
                            return std::string(param.param.name);
                          });
+
+// The same on fixtures with a few bytes replaced, dropped or put in, drawn
+// from those that matter to the record layer.
+TEST(CheckTest, ErrorExactlyWhenTheRunFailsOnMutatedFixtures) {
+  const std::string base = fixtureWith();
+  const std::string alphabet = " 0123456789.,-+eE\t\r\nA#\xB0\xFC";
+  uint32_t state = 20261218;
+  const auto next = [&state](uint32_t bound) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % bound;
+  };
+  const TempDir dir;
+  for (int mutant = 0; mutant < 150; ++mutant) {
+    std::string bytes = base;
+    const uint32_t edits = 1 + next(4);
+    for (uint32_t edit = 0; edit < edits; ++edit) {
+      const std::size_t at = next(static_cast<uint32_t>(bytes.size()));
+      const char byte = alphabet[next(static_cast<uint32_t>(alphabet.size()))];
+      switch (next(4)) {
+        case 0:
+          bytes.erase(at, 1);
+          break;
+        case 1:
+          bytes.insert(at, 1, byte);
+          break;
+        default:
+          bytes[at] = byte;
+      }
+    }
+    dir.write("in.dat", bytes);
+    const ProgramResult run = runProgram(dir, "in.dat\nout.txt\n");
+    std::remove(dir.file("out.txt").c_str());
+    ASSERT_EQ(checkStatus(checkInput(bytes, "in.dat")) == batch::CHECK_ERRORS,
+              run.status != 0)
+        << "mutant " << mutant << ", run status " << run.status << ":\n"
+        << bytes;
+  }
+}
 
 TEST(CheckTest, EndBeforeTheSecondRecord) {
   EXPECT_EQ(findingsOf("ONLY A NAME\n"),
