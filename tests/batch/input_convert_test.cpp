@@ -297,6 +297,21 @@ TEST(ConvertCommandTest, WhatCheckSaysOfTheFileMade) {
   EXPECT_EQ(runBatch(dir.path(), {"convert", "in.dat"}).status, 2);
 }
 
+// The example's rainfall as a table gives the example's input data file.
+TEST(ConvertCommandTest, TheExampleTableGivesTheExampleFile) {
+  const TempDir dir;
+  const ProgramResult result = runBatch(
+      dir.path(),
+      {"convert", "--from-csv", KAJIYAMA_EXAMPLES "/hantan_rain.csv",
+       "--watershed-name",
+       "HANTAN RIVER AT HANTAN BRIDGE \xED\x95\x9C\xED\x83\x84\xEA\xB0\x95 "
+       "\xED\x95\x9C\xED\x83\x84\xEA\xB5\x90",
+       "--watershed-area", "2443.7", "--k", "0.35", "hantan.dat"});
+  EXPECT_EQ(result.error, "");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(dir.read("hantan.dat"), readFile(KAJIYAMA_EXAMPLES "/hantan.dat"));
+}
+
 // CSV -> input data file -> run --csv gives every rainfall of the table
 // back, as the single value the table's text reads as.
 TEST(ConvertCommandTest, RoundTripThroughARun) {
