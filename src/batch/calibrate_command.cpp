@@ -16,6 +16,8 @@ namespace kajiyama::batch {
 
 namespace {
 
+constexpr int EXIT_USAGE = 2;
+
 std::string kText(double k) {
   char text[64];
   std::snprintf(text, sizeof text, "%.5f", k);
@@ -27,9 +29,8 @@ std::string kText(double k) {
 int calibrateInput(const CalibrateOptions& options, std::ostream& out,
                    std::ostream& err) {
   if (!(options.low <= options.high)) {
-    err << "error: the K range " << options.low << " to " << options.high
-        << " is empty\n";
-    return 1;
+    err << "kajiyama-batch calibrate: --k-range A B needs A <= B\n";
+    return EXIT_USAGE;
   }
   DischargeModel model;
   std::vector<ObservedMonth> observed;

@@ -21,7 +21,8 @@ struct CalibrateOptions {
 };
 
 // Writes the best K and the measures there to `out` and, with `write`, the
-// input with that K; returns 0, or 1 after writing the reason to `err`.
+// input with that K; returns 0, or 1 after writing the reason to `err` (2
+// for a range whose A is above its B).
 int calibrateInput(const CalibrateOptions& options, std::ostream& out,
                    std::ostream& err);
 

@@ -10,7 +10,11 @@ namespace kajiyama::batch {
 namespace {
 
 // The report of a model run is not kept.
+#ifdef _WIN32
+constexpr const char* NO_REPORT = "NUL";
+#else
 constexpr const char* NO_REPORT = "/dev/null";
+#endif
 constexpr std::size_t LABEL_BYTES = 5;
 
 }  // namespace

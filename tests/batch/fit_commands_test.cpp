@@ -233,6 +233,12 @@ TEST(CalibrateCommandTest, FindsTheCoefficientAndWritesItIn) {
             "  \"months\": 24,\n"
             "  ");
 
+  const ProgramResult reversed =
+      runBatch(dir.path(), {"calibrate", "in.dat", "--observed", "obs.csv",
+                            "--k-range", "0.9", "0.5"});
+  EXPECT_EQ(reversed.error,
+            "kajiyama-batch calibrate: --k-range A B needs A <= B\n");
+  EXPECT_EQ(reversed.status, 2);
   EXPECT_EQ(runBatch(dir.path(), {"calibrate", "in.dat", "--observed",
                                   "obs.csv", "--k-range", "0.5"})
                 .status,
