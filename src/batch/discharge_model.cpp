@@ -9,21 +9,23 @@ namespace kajiyama::batch {
 
 namespace {
 
-// The report of a model run is not kept.
-#ifdef _WIN32
-constexpr const char* NO_REPORT = "NUL";
-#else
-constexpr const char* NO_REPORT = "/dev/null";
-#endif
 constexpr std::size_t LABEL_BYTES = 5;
 
 }  // namespace
 
+const char* discardedReport() {
+#ifdef _WIN32
+  return "NUL";
+#else
+  return "/dev/null";
+#endif
+}
+
 bool DischargeModel::load(const std::string& path,
                           std::vector<Diagnostic>& messages) {
-  outcome_ = runOne(path, NO_REPORT);
+  outcome_ = runOne(path, discardedReport());
   if (outcome_.status != 0 || outcome_.state == nullptr) {
-    messages = runDiagnostics(outcome_, path, NO_REPORT);
+    messages = runDiagnostics(outcome_, path, discardedReport());
     return false;
   }
   loadedCoefficient_ = outcome_.state->watershedCoefficient;

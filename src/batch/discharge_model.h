@@ -13,6 +13,9 @@
 
 namespace kajiyama::batch {
 
+// A report file name whose records go nowhere.
+const char* discardedReport();
+
 // One year of monthly mean discharge, m³/s, as the run stores it.
 struct DischargeYear {
   std::string label;  // the year label, blanks around it removed

@@ -9,7 +9,10 @@
 #include <map>
 #include <optional>
 
+#include "batch/discharge_model.h"
 #include "batch/file_bytes.h"
+#include "batch/run_messages.h"
+#include "batch/run_one.h"
 #include "encoding/euc_kr.h"
 #include "records/failures.h"
 #include "records/field_input.h"
@@ -162,6 +165,23 @@ std::string shortest(float value) {
 std::string fixed(double value, int decimals) {
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+// a / b with 4 decimals, or in 6 significant digits when it is large.
+std::string ratio(double a, double b) {
+  const double value = b == 0.0 ? 0.0 : a / b;
+  if (std::fabs(value) < 1e4) return fixed(value, 4);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
+// An area in km² with 3 decimals, or in 4 significant digits below 0.001.
+std::string areaText(double area) {
+  if (area == 0.0 || std::fabs(area) >= 0.001) return fixed(area, 3);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.4g", area);
   return text;
 }
 
@@ -511,10 +531,10 @@ class Checker {
       if (std::fabs(stationAreas - area) >
           AREA_SUM_TOLERANCE * std::fabs(area)) {
         warning(areaLine, areaColumn,
-                "the station areas add up to " + fixed(stationAreas, 3) +
-                    " km\xC2\xB2 and the watershed area is " + fixed(area, 3) +
+                "the station areas add up to " + areaText(stationAreas) +
+                    " km\xC2\xB2 and the watershed area is " + areaText(area) +
                     " km\xC2\xB2: the area rainfall comes out scaled by " +
-                    fixed(area == 0.0 ? 0.0 : stationAreas / area, 4));
+                    ratio(stationAreas, area));
       }
     }
 
@@ -647,7 +667,21 @@ std::vector<Diagnostic> checkInputFile(const std::string& path) {
              "F" + std::to_string(static_cast<int>(failure)) + " " +
                  std::string(records::failureMessage(failure))}};
   }
-  return checkInput(bytes, path);
+  std::vector<Diagnostic> findings = checkInput(bytes, path);
+  if (checkStatus(findings) == CHECK_ERRORS) return findings;
+  // Every field reads: what is left to fail is the arithmetic of the run (a
+  // rainfall of 1.E+38, a watershed area of 1.E-38), so the stages run in
+  // memory, the report going nowhere.
+  const RunOutcome outcome = runOne(path, discardedReport());
+  if (outcome.status != 0) {
+    for (Diagnostic message : runDiagnostics(outcome, path, path)) {
+      message.text +=
+          " in the run's arithmetic: a number of the file is too large for "
+          "it, or an area too small";
+      findings.push_back(std::move(message));
+    }
+  }
+  return findings;
 }
 
 int checkStatus(const std::vector<Diagnostic>& findings) {

@@ -22,7 +22,9 @@ std::vector<Diagnostic> checkInput(std::string_view bytes,
                                    const std::string& file);
 
 // The findings for the file at `path`; a file that can't be read is one
-// error with line 0.
+// error with line 0. When every field reads, the stages of the run also run
+// in memory (no report is kept), so a floating-point fault of the run is an
+// error too.
 std::vector<Diagnostic> checkInputFile(const std::string& path);
 
 inline constexpr int CHECK_CLEAN = 0;

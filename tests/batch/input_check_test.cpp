@@ -73,7 +73,7 @@ const std::vector<CheckCase>& checkCases() {
         "and reads as 0.001 km\xC2\xB2 (3 implied decimals); write `1.`",
         "in.dat:2:6: warning: the station areas add up to 300.000 "
         "km\xC2\xB2 and the watershed area is 0.001 km\xC2\xB2: the area "
-        "rainfall comes out scaled by 299999.9858",
+        "rainfall comes out scaled by 300000",
         "in.dat:2:8: warning: a comma ends the watershed area (it reads as "
         "0.001) and the next field begins right after it; write a decimal "
         "point and no thousands separator"}},
@@ -276,7 +276,8 @@ TEST_P(CheckCaseTest, ErrorExactlyWhenTheRunFails) {
   const std::string bytes = fixtureWith(GetParam().changes);
   dir.write("in.dat", bytes);
   const ProgramResult run = runProgram(dir, "in.dat\nout.txt\n");
-  EXPECT_EQ(checkStatus(checkInput(bytes, "in.dat")) == batch::CHECK_ERRORS,
+  EXPECT_EQ(checkStatus(batch::checkInputFile(dir.file("in.dat"))) ==
+                batch::CHECK_ERRORS,
             run.status != 0)
       << "run status " << run.status;
 }
@@ -318,11 +319,41 @@ TEST(CheckTest, ErrorExactlyWhenTheRunFailsOnMutatedFixtures) {
     dir.write("in.dat", bytes);
     const ProgramResult run = runProgram(dir, "in.dat\nout.txt\n");
     std::remove(dir.file("out.txt").c_str());
-    ASSERT_EQ(checkStatus(checkInput(bytes, "in.dat")) == batch::CHECK_ERRORS,
+    ASSERT_EQ(checkStatus(batch::checkInputFile(dir.file("in.dat"))) ==
+                  batch::CHECK_ERRORS,
               run.status != 0)
         << "mutant " << mutant << ", run status " << run.status << ":\n"
         << bytes;
   }
+}
+
+// Every field reads, but the run's arithmetic overflows: found by running
+// the stages in memory.
+TEST(CheckTest, FloatingPointFaultOfTheRun) {
+  const TempDir dir;
+  dir.write("rain.dat",
+            fixtureWith({{7, row2001("ST-01", "2001", 1, "1.E+38")}}));
+  dir.write("area.dat", fixtureWith({{2, "    1    1.E-38"}}));
+  std::vector<std::string> findings;
+  for (const char* file : {"rain.dat", "area.dat"}) {
+    for (const batch::Diagnostic& finding :
+         batch::checkInputFile(dir.file(file))) {
+      findings.push_back(formatFinding(finding).substr(dir.path().size() + 1));
+    }
+  }
+  const std::string fault =
+      ": error: M6104 floating-point error: overflow in the run's "
+      "arithmetic: a number of the file is too large for it, or an area too "
+      "small";
+  EXPECT_EQ(findings,
+            (std::vector<std::string>{
+                "rain.dat:7:16: warning: the rainfall of month 1 of year row 1 "
+                "of station block 1 is 1e+38 mm, outside 0 to 1500 mm",
+                "rain.dat" + fault,
+                "area.dat:2:6: warning: the station areas add up to 300.000 "
+                "km\xC2\xB2 and the watershed area is 1e-38 km\xC2\xB2: the "
+                "area rainfall comes out scaled by 3e+40",
+                "area.dat" + fault}));
 }
 
 TEST(CheckTest, EndBeforeTheSecondRecord) {
