@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ struct CheckCase {
   std::map<int, std::optional<std::string>> changes;
   std::vector<std::string> findings;
 };
+
+// Shown by its name in the test's name.
+void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
 
 const std::vector<CheckCase>& checkCases() {
   static const std::vector<CheckCase> cases = {
