@@ -248,7 +248,6 @@ class Checker {
   // The station block being read, and what later checks need of it.
   struct Block {
     int ordinal = 0;
-    long numberLine = 0;
     long countLine = 0;
     int32_t station = 0;
     int32_t yearCount = 0;
@@ -293,20 +292,30 @@ class Checker {
                 "they seem; use blanks");
   }
 
-  // The first byte that is not ASCII in the columns `from` to `to`
-  // (1-based, inclusive), whose place decides what is read.
+  // The first byte in the columns `from` to `to` (1-based, inclusive),
+  // whose place decides what is read, that does not take one column per
+  // byte: UTF-8 text (3 bytes for a character 2 columns wide) or a byte that
+  // is neither ASCII nor part of an EUC-KR character (2 bytes, 2 columns).
   void checkAscii(std::string_view record, int from, int to,
                   std::string_view columnsName) {
-    for (int column = from;
-         column <= to && static_cast<std::size_t>(column) <= record.size();
-         ++column) {
-      const auto byte = static_cast<unsigned char>(record[column - 1]);
-      if (byte < 0x80) continue;
-      const bool utf8 =
-          encoding::utf8SequenceLength(record.substr(column - 1)) > 1;
+    int column = from;
+    while (column <= to && static_cast<std::size_t>(column) <= record.size()) {
+      const std::string_view rest = record.substr(column - 1);
+      const auto byte = static_cast<unsigned char>(rest[0]);
+      if (byte < 0x80) {
+        ++column;
+        continue;
+      }
+      const bool utf8 = encoding::utf8SequenceLength(rest) >= 3;
+      if (!utf8 && rest.size() >= 2 &&
+          encoding::eucKrToUtf8(rest.substr(0, 2)).ok()) {
+        column += 2;
+        continue;
+      }
       warning(line(), column,
-              "byte " + hexByte(byte) + " is not ASCII in " +
-                  std::string(columnsName) + (utf8 ? " (UTF-8 text)" : "") +
+              "byte " + hexByte(byte) + " in " + std::string(columnsName) +
+                  (utf8 ? " starts UTF-8 text"
+                        : " is neither ASCII nor EUC-KR text") +
                   ": columns count bytes, and a character of more bytes than "
                   "it shows columns moves every field after it");
       return;
@@ -419,7 +428,6 @@ class Checker {
       // Record 4: the station number.
       record = next();
       if (!record) return endOfFile("the station number record of " + name);
-      block.numberLine = line();
       {
         const std::vector<FieldRead> fields =
             readFields(*record, STATION_NUMBER_RECORD);

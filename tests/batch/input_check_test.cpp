@@ -88,8 +88,8 @@ const std::vector<CheckCase>& checkCases() {
          "\xEA\xB4\x80\xEC\xB8\xA1"
          "01     2001   10.0  20.0  30.0  40.0  50.0  60.0  70.0  80.0  "
          "90.0 100.0 110.0 120.0"}},
-       {"in.dat:7:1: warning: byte 0xEA is not ASCII in the free columns 1-10 "
-        "of a year row (UTF-8 text): columns count bytes, and a character of "
+       {"in.dat:7:1: warning: byte 0xEA in the free columns 1-10 of a year "
+        "row starts UTF-8 text: columns count bytes, and a character of "
         "more bytes than it shows columns moves every field after it",
         "in.dat:7:16: warning: month 1 of year row 1 of station block 1, "
         "`11`, has no decimal point and reads as 1.1 mm (1 implied decimal); "
@@ -97,6 +97,22 @@ const std::vector<CheckCase>& checkCases() {
         "in.dat:14:11: warning: year `2001` in year row 1 of station block 2 "
         "where station block 1 has `20`: the stations are summed row by row, "
         "whatever the year"}},
+      {"EucKrCodeInFreeColumnsIsNoSlip",
+       // 철원01 in EUC-KR: 6 bytes for 6 columns.
+       {{7,
+         "\xC3\xB6\xBF\xF8"
+         "01    2001   10.0  20.0  30.0  40.0  50.0  60.0  70.0  80.0  "
+         "90.0 100.0 110.0 120.0"}},
+       {}},
+      {"ByteOfNoTextInFreeColumns",
+       {{7,
+         "ST\xFF"
+         "01     2001   10.0  20.0  30.0  40.0  50.0  60.0  70.0  "
+         "80.0  90.0 100.0 110.0 120.0"}},
+       {"in.dat:7:3: warning: byte 0xFF in the free columns 1-10 of a year "
+        "row is neither ASCII nor EUC-KR text: columns count bytes, and a "
+        "character "
+        "of more bytes than it shows columns moves every field after it"}},
       {"Utf8StationName",
        {{12, UTF8_NAME}},
        {"in.dat:12:1: warning: the station name of station block 2 is UTF-8, "
@@ -246,10 +262,7 @@ const std::vector<CheckCase>& checkCases() {
       {"EucKrInANumericField",
        {{13, "    2   15" + EUC_KR_GWAN + ".0"}},
        {"in.dat:13:6: error: F6103 invalid REAL in the station area of "
-        "station block 2: `15\\xB0\\xFC.0`",
-        "in.dat:13:11: warning: byte 0xB0 is not ASCII in the year count and "
-        "station area record: columns count bytes, and a character of more "
-        "bytes than it shows columns moves every field after it"}},
+        "station block 2: `15\\xB0\\xFC.0`"}},
   };
   return cases;
 }
