@@ -86,6 +86,25 @@ bool utf8ToEucKrFile(std::string_view utf8, const std::string& file,
   euc.clear();
   const std::string_view text = utf8;
   std::size_t pos = utf8.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  // A file that is not UTF-8 throughout is most likely EUC-KR already:
+  // one error at its first byte that is not UTF-8, and nothing converted.
+  for (std::size_t at = pos; at < text.size();) {
+    const std::size_t length = encoding::utf8SequenceLength(text.substr(at));
+    if (length > 0) {
+      at += length;
+      continue;
+    }
+    Diagnostic message;
+    message.file = file;
+    placeOf(text, at, message.line, message.column);
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X",
+                  static_cast<unsigned char>(text[at]));
+    message.text = std::string("byte ") + byte +
+                   " is not UTF-8 (is the file EUC-KR already?)";
+    messages.push_back(message);
+    return false;
+  }
   bool ok = true;
   while (pos < text.size()) {
     const encoding::Conversion part = encoding::utf8ToEucKr(text.substr(pos));
@@ -96,15 +115,6 @@ bool utf8ToEucKrFile(std::string_view utf8, const std::string& file,
     Diagnostic message;
     message.file = file;
     placeOf(text, at, message.line, message.column);
-    if (length == 0) {
-      char byte[8];
-      std::snprintf(byte, sizeof byte, "0x%02X",
-                    static_cast<unsigned char>(text[at]));
-      message.text = std::string("byte ") + byte +
-                     " is not UTF-8 (is the file EUC-KR already?)";
-      messages.push_back(message);
-      return false;
-    }
     char name[16];
     std::snprintf(name, sizeof name, "U+%04X",
                   codePoint(text.substr(at), length));
@@ -115,6 +125,7 @@ bool utf8ToEucKrFile(std::string_view utf8, const std::string& file,
     ok = false;
     pos = at + length;
   }
+  if (!ok) euc.clear();
   return ok;
 }
 

@@ -13,9 +13,10 @@ namespace kajiyama::batch {
 // The UTF-8 text `utf8` of the file `file` as EUC-KR, line ends and ASCII
 // unchanged, a byte order mark at the start dropped. A Hangul syllable is
 // 3 bytes in UTF-8, 2 columns on screen and 2 bytes in EUC-KR, so a file
-// aligned by eye in a UTF-8 editor comes out aligned by bytes. False with
-// an error for every character that has no EUC-KR code, and for the first
-// byte that is not UTF-8, at its line and byte column.
+// aligned by eye in a UTF-8 editor comes out aligned by bytes. False, and
+// `euc` empty, with an error at its line and byte column for every
+// character that has no EUC-KR code; a file that is not UTF-8 throughout
+// gets one error, at its first byte that is not UTF-8.
 bool utf8ToEucKrFile(std::string_view utf8, const std::string& file,
                      std::string& euc, std::vector<Diagnostic>& messages);
 

@@ -74,18 +74,30 @@ TEST(Utf8ToEucKrTest, AlignedByEyeStaysAligned) {
 TEST(Utf8ToEucKrTest, CharactersWithoutACode) {
   std::string euc;
   std::vector<Diagnostic> messages;
-  // An emoji and a letter of the Latin supplement that KS X 1001 lacks;
-  // then a byte that is not UTF-8, where the conversion stops.
+  // An emoji and a letter of the Latin supplement that KS X 1001 lacks.
   EXPECT_FALSE(batch::utf8ToEucKrFile(
-      "A\nB\xF0\x9F\x98\x80 C \xC3\xA9\nx\xFFy\n\xF0\x9F\x98\x80\n", "u.dat",
-      euc, messages));
+      "A\nB\xF0\x9F\x98\x80 C \xC3\xA9\n\xF0\x9F\x98\x80\n", "u.dat", euc,
+      messages));
   EXPECT_EQ(formatted(messages),
             (std::vector<std::string>{
                 "u.dat:2:2: error: U+1F600 `\xF0\x9F\x98\x80` has no EUC-KR "
                 "code\n",
                 "u.dat:2:9: error: U+00E9 `\xC3\xA9` has no EUC-KR code\n",
-                "u.dat:3:2: error: byte 0xFF is not UTF-8 (is the file EUC-KR "
-                "already?)\n"}));
+                "u.dat:3:1: error: U+1F600 `\xF0\x9F\x98\x80` has no EUC-KR "
+                "code\n"}));
+}
+
+// An EUC-KR file: 철 is C3 B6, which reads as the UTF-8 of ö; 원 is BF F8,
+// which UTF-8 can't start with. The first byte that is not UTF-8 is the
+// one error.
+TEST(Utf8ToEucKrTest, AFileThatIsEucKrAlready) {
+  std::string euc;
+  std::vector<Diagnostic> messages;
+  EXPECT_FALSE(
+      batch::utf8ToEucKrFile("HT\n\xC3\xB6\xBF\xF8\n", "e.dat", euc, messages));
+  EXPECT_EQ(formatted(messages),
+            std::vector<std::string>{"e.dat:2:3: error: byte 0xBF is not UTF-8 "
+                                     "(is the file EUC-KR already?)\n"});
 }
 
 TEST(Utf8ToEucKrTest, TheExampleComesBackByteForByte) {
