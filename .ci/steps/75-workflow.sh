@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The real-data workflow of docs/workflow.md on the example: the rainfall
+# table converts to hantan.dat byte for byte, check finds nothing, evaluate
+# and calibrate run against the synthetic observed flows, the fitted file
+# checks clean, and the hydrograph with the observed flows renders.
+set -euo pipefail
+if ! command -v rsvg-convert > /dev/null; then
+  apt-get update && apt-get install -y librsvg2-bin
+fi
+cmake -S . -B build -DKAJIYAMA_WARNINGS_AS_ERRORS=ON
+cmake --build build -j "$(nproc)" --target kajiyama-batch
+batch=build/src/batch/kajiyama-batch
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+"$batch" convert --from-csv examples/hantan_rain.csv \
+  --watershed-name "HANTAN RIVER AT HANTAN BRIDGE 한탄강 한탄교" \
+  --watershed-area 2443.7 --k 0.35 "$out/hantan.dat"
+cmp "$out/hantan.dat" examples/hantan.dat
+"$batch" check "$out/hantan.dat"
+"$batch" evaluate "$out/hantan.dat" \
+  --observed examples/hantan_observed_synthetic.csv --svg "$out/observed.svg"
+"$batch" calibrate "$out/hantan.dat" \
+  --observed examples/hantan_observed_synthetic.csv --write "$out/fitted.dat"
+"$batch" check "$out/fitted.dat"
+rsvg-convert -o "$out/observed.png" "$out/observed.svg"
+size=$(stat -c %s "$out/observed.png")
+echo "observed.png: ${size} bytes"
+test "$size" -gt 20000
