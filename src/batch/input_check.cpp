@@ -681,7 +681,13 @@ std::vector<Diagnostic> checkInputFile(const std::string& path) {
   // rainfall of 1.E+38, a watershed area of 1.E-38), so the stages run in
   // memory, the report going nowhere.
   const RunOutcome outcome = runOne(path, discardedReport());
-  if (outcome.status != 0) {
+  // A failure to open (the file gone since it was read above) says nothing
+  // of the input.
+  const bool openFailed =
+      !outcome.failures.empty() &&
+      outcome.failures.front().kind == records::RunFailure::Kind::kRecord &&
+      outcome.failures.front().statement == records::Statement::kOpen;
+  if (outcome.status != 0 && !openFailed) {
     for (Diagnostic message : runDiagnostics(outcome, path, path)) {
       message.text +=
           " in the run's arithmetic: a number of the file is too large for "

@@ -373,6 +373,22 @@ TEST(CheckTest, FloatingPointFaultOfTheRun) {
                 "area.dat" + fault}));
 }
 
+// A path longer than the 80 bytes of a file-name answer is checked, its
+// stages run in memory, all the same.
+TEST(CheckTest, LongPath) {
+  const TempDir dir;
+  const std::string path = dir.file(std::string(100, 'x') + ".dat");
+  writeFile(path, fixtureWith({{17, "    2   2.50000"}}));
+  std::vector<std::string> findings;
+  for (const batch::Diagnostic& finding : batch::checkInputFile(path)) {
+    findings.push_back(formatFinding(finding));
+  }
+  EXPECT_EQ(findings,
+            std::vector<std::string>{
+                path + ":17:6: warning: the watershed coefficient K is "
+                       "2.5, outside 0 to 2"});
+}
+
 TEST(CheckTest, EndBeforeTheSecondRecord) {
   EXPECT_EQ(findingsOf("ONLY A NAME\n"),
             std::vector<std::string>{
