@@ -14,7 +14,8 @@
 namespace kajiyama::batch {
 
 inline constexpr const char* SVG_FONT_FAMILIES =
-    "NanumGothicCoding, 'Noto Sans CJK KR', 'Malgun Gothic', sans-serif";
+    "'DejaVu Sans', 'Noto Sans CJK KR', 'Malgun Gothic', NanumGothicCoding, "
+    "sans-serif";
 
 struct HydrographOptions {
   // Observed monthly discharge, m³/s, drawn over the computed one: element
