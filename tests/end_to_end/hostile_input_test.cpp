@@ -449,6 +449,9 @@ TEST(HostileInputFile, BinaryGarbageStopsAtTheSecondRecord) {
 }
 
 TEST(HostileInputFile, HundredMegabyteLineIsStreamedInBoundedMemory) {
+#ifdef KAJIYAMA_EMULATOR
+  GTEST_SKIP() << "under an emulator the peak resident set is the emulator's";
+#endif
   constexpr std::size_t LINE_BYTES = 100'000'000;
   // The same run on a first line of 100 bytes shows the program's own
   // footprint (larger under the sanitizers).

@@ -32,12 +32,16 @@ ProgramResult runProgram(const TempDir& dir, std::string_view input,
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
     if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
     std::vector<char*> argv;
+#ifdef KAJIYAMA_EMULATOR
+    // A cross-built program starts through the emulator the tests run in.
+    argv.push_back(const_cast<char*>(KAJIYAMA_EMULATOR));
+#endif
     argv.push_back(const_cast<char*>(KAJIYAMA_BINARY));
     for (const std::string& argument : arguments) {
       argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
-    ::execv(KAJIYAMA_BINARY, argv.data());
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   ::close(in[0]);

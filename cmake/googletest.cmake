@@ -1,0 +1,40 @@
+# GoogleTest: the installed package for a native build; for a cross build,
+# Debian's sources in /usr/src/googletest built for the target. Cross-built
+# tests are listed when ctest runs, under the target's emulator.
+if(CMAKE_CROSSCOMPILING)
+  set(KAJIYAMA_GOOGLETEST_SOURCE /usr/src/googletest
+      CACHE PATH "GoogleTest sources to build for the target")
+  if(NOT EXISTS ${KAJIYAMA_GOOGLETEST_SOURCE}/CMakeLists.txt)
+    message(FATAL_ERROR
+            "GoogleTest sources not found in ${KAJIYAMA_GOOGLETEST_SOURCE}: install googletest")
+  endif()
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${KAJIYAMA_GOOGLETEST_SOURCE}
+                   ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  # Not this project's code: its own flags, none of this project's warnings.
+  set_property(TARGET gtest gtest_main PROPERTY COMPILE_OPTIONS -w)
+  if(NOT TARGET GTest::gtest_main)
+    add_library(GTest::gtest ALIAS gtest)
+    add_library(GTest::gtest_main ALIAS gtest_main)
+  endif()
+  set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+else()
+  find_package(GTest REQUIRED)
+endif()
+include(GoogleTest)
+
+# What the test program `target` needs of the platform: the emulator that
+# starts the program under test (a cross-built test program running under
+# qemu-user can't start a target binary itself), and the check of the
+# extended type.
+function(kajiyama_platform_tests target)
+  if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR
+     AND NOT CMAKE_SYSTEM_NAME STREQUAL "Windows")
+    list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 _emulator)
+    target_compile_definitions(${target} PRIVATE
+                               KAJIYAMA_EMULATOR="${_emulator}")
+  endif()
+  kajiyama_extended_tests(${target})
+endfunction()
