@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "records/run_end.h"
+#include "records/system_files.h"
 
 namespace kajiyama::records {
 
@@ -18,14 +19,7 @@ namespace {
 }
 
 Failure writeFailureFor(int error) {
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return Failure::kDeviceFull;
-    default:
-      return Failure::kReadOnly;
-  }
+  return isDeviceFull(error) ? Failure::kDeviceFull : Failure::kReadOnly;
 }
 
 }  // namespace
@@ -33,11 +27,8 @@ Failure writeFailureFor(int error) {
 FileUnit::FileUnit(int number, std::string name, int fd, FileAccess access)
     : Unit(number, std::move(name)), fd_(fd), access_(access) {
   struct stat status {};
-  if (::fstat(fd_, &status) == 0) {
-    regular_ = S_ISREG(status.st_mode);
-    device_ = status.st_dev;
-    inode_ = status.st_ino;
-  }
+  if (::fstat(fd_, &status) == 0) regular_ = S_ISREG(status.st_mode);
+  identity_ = identityOfOpenFile(fd_);
 }
 
 FileUnit::~FileUnit() {
@@ -80,10 +71,9 @@ void FileUnit::startWriting() {
   // The file is cut at the point reached so far: its start, unless records
   // were read from it.
   if (regular_) {
-    const off_t reached = bytesFetched_ - (end_ - pos_);
-    if (::ftruncate(fd_, reached) != 0 || ::lseek(fd_, reached, SEEK_SET) < 0) {
-      writeFailure(writeFailureFor(errno), *this);
-    }
+    const std::int64_t reached = bytesFetched_ - (end_ - pos_);
+    const int error = cutFile(fd_, reached);
+    if (error != 0) writeFailure(writeFailureFor(error), *this);
   }
   writing_ = true;
 }

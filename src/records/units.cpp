@@ -12,6 +12,7 @@
 
 #include "records/file_unit.h"
 #include "records/run_end.h"
+#include "records/system_files.h"
 
 namespace kajiyama::records {
 
@@ -135,7 +136,7 @@ int openExisting(const std::string& name, int unit, FileAccess& access) {
                   {O_WRONLY, FileAccess::kWriteOnly}};
   int firstError = 0;
   for (const auto& attempt : ATTEMPTS) {
-    const int fd = ::open(name.c_str(), attempt.flags | O_CLOEXEC);
+    const int fd = ::open(name.c_str(), attempt.flags | OPEN_FLAGS_ALWAYS);
     if (fd >= 0) {
       access = attempt.access;
       return fd;
@@ -151,12 +152,11 @@ namespace {
 
 // The open fails when another unit is connected to the file `name` names.
 void rejectSameFile(const std::vector<std::unique_ptr<Unit>>& files,
-                    const std::string& name, const struct stat& existing,
-                    int unit) {
+                    const std::string& name, int unit) {
+  const FileIdentity identity = identityOfFile(name);
   for (const std::unique_ptr<Unit>& file : files) {
     const auto& connected = static_cast<const FileUnit&>(*file);
-    if (connected.device() == existing.st_dev &&
-        connected.inode() == existing.st_ino) {
+    if (connected.identity().sameFile(identity)) {
       openFailure(Failure::kAlreadyConnected, name, unit);
     }
   }
@@ -169,7 +169,7 @@ int openFile(const std::string& name, OpenStatus status, bool exists, int unit,
   int fd = -1;
   access = FileAccess::kReadWrite;
   if (status == OpenStatus::kUnknown && !exists) {
-    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | OPEN_FLAGS_ALWAYS, 0666);
     if (fd < 0) openFailure(openFailureFor(errno), name, unit);
   } else {
     fd = openExisting(name, unit, access);
@@ -200,7 +200,7 @@ void openUnit(RecordUnits& units, int unit, std::string_view nameItem,
   }
   struct stat existing {};
   const bool exists = ::stat(name.c_str(), &existing) == 0;
-  if (exists) rejectSameFile(units.files_, name, existing, unit);
+  if (exists) rejectSameFile(units.files_, name, unit);
 
   FileAccess access = FileAccess::kReadWrite;
   const int fd = openFile(name, status, exists, unit, access);
