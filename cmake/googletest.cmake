@@ -25,16 +25,25 @@ else()
 endif()
 include(GoogleTest)
 
-# What the test program `target` needs of the platform: the emulator that
-# starts the program under test (a cross-built test program running under
-# qemu-user can't start a target binary itself), and the check of the
-# extended type.
-function(kajiyama_platform_tests target)
+# What the test support library `target` (runs of the program, temporary
+# directories) needs of the platform: the emulator that starts the program
+# under test (a cross-built test program running under qemu-user can't start
+# a target binary itself), and on Windows its own runs and directories.
+function(kajiyama_platform_testing target)
   if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR
      AND NOT CMAKE_SYSTEM_NAME STREQUAL "Windows")
     list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 _emulator)
-    target_compile_definitions(${target} PRIVATE
+    target_compile_definitions(${target} PUBLIC
                                KAJIYAMA_EMULATOR="${_emulator}")
   endif()
+  if(WIN32)
+    target_sources(${target} PRIVATE
+                   ${PROJECT_SOURCE_DIR}/tests/support/temp_dir_windows.cpp
+                   ${PROJECT_SOURCE_DIR}/tests/support/program_run_windows.cpp)
+  endif()
+endfunction()
+
+# The test program `target`: the check of the extended type.
+function(kajiyama_platform_tests target)
   kajiyama_extended_tests(${target})
 endfunction()

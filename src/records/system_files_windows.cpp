@@ -25,9 +25,9 @@ FileIdentity identityOfHandle(HANDLE handle) {
   }
   FileIdentity identity;
   identity.volume = information.dwVolumeSerialNumber;
-  identity.index = (static_cast<std::uint64_t>(information.nFileIndexHigh)
-                    << 32) |
-                   information.nFileIndexLow;
+  identity.index =
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
+      information.nFileIndexLow;
   identity.known = true;
   return identity;
 }
@@ -55,10 +55,10 @@ FileIdentity identityOfOpenFile(int fd) {
 FileIdentity identityOfFile(const std::string& name) {
   // No access asked for beyond the attributes, every kind of sharing
   // allowed, directories included: only to learn which file it is.
-  const HANDLE handle = CreateFileA(
-      name.c_str(), FILE_READ_ATTRIBUTES,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE handle =
+      CreateFileA(name.c_str(), FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return {};
   const FileIdentity identity = identityOfHandle(handle);
   CloseHandle(handle);

@@ -169,7 +169,8 @@ int openFile(const std::string& name, OpenStatus status, bool exists, int unit,
   int fd = -1;
   access = FileAccess::kReadWrite;
   if (status == OpenStatus::kUnknown && !exists) {
-    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | OPEN_FLAGS_ALWAYS, 0666);
+    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | OPEN_FLAGS_ALWAYS,
+                0666);
     if (fd < 0) openFailure(openFailureFor(errno), name, unit);
   } else {
     fd = openExisting(name, unit, access);

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "arithmetic/precision_control.h"
 #include "arithmetic/soft_extended.h"
 #include "arithmetic/store_single.h"
 #include "arithmetic/x87_extended.h"
@@ -537,6 +538,8 @@ Tally sweep(Check check, std::uint64_t seed, std::uint64_t count) {
   std::vector<std::thread> workers;
   for (unsigned t = 0; t < threads; ++t) {
     workers.emplace_back([&, t] {
+      // Each thread has its own x87 control word; the runs set theirs.
+      setExtendedPrecision();
       for (std::uint64_t chunk = t; chunk < chunks; chunk += threads) {
         Random random(seed * 0x100000001b3ULL + chunk);
         const std::uint64_t end = std::min(count, (chunk + 1) * CHUNK);
@@ -598,6 +601,7 @@ TEST(SoftExtendedCheck, LongSweepAgreesWithX87OnHundredMillionOfEachKind) {
 // decide (Boost 1.74 rounded the 65 case one unit off), and the tie rules of
 // the store at the threshold and among the subnormals.
 TEST(SoftExtendedCheck, AgreesOnHandPickedEdges) {
+  setExtendedPrecision();
   struct Edge {
     const char* what;
     Hard a;

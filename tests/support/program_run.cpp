@@ -1,9 +1,11 @@
 #include "support/program_run.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,6 +19,8 @@
 
 namespace kajiyama::testing {
 
+// On Windows runProgram is in program_run_windows.cpp.
+#ifndef _WIN32
 ProgramResult runProgram(const TempDir& dir, std::string_view input,
                          const std::vector<std::string>& arguments) {
   int in[2], out[2], err[2];
@@ -98,6 +102,8 @@ ProgramResult runProgram(const TempDir& dir, std::string_view input,
       WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }
+
+#endif
 
 ProgramResult runInProcess(const TempDir& dir, std::string_view input,
                            const std::vector<std::string>& arguments) {
