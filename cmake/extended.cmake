@@ -84,10 +84,13 @@ endfunction()
 # test program `target` where both types exist.
 option(KAJIYAMA_LONG_SWEEPS
        "Register the long sweeps with ctest (label long_sweep)" OFF)
-function(kajiyama_extended_tests target)
+function(kajiyama_extended_check target)
   if(KAJIYAMA_LONG_DOUBLE_IS_X87 AND KAJIYAMA_BOOST_USABLE)
     target_compile_definitions(${target} PRIVATE KAJIYAMA_CHECK_SOFT_EXTENDED=1)
   endif()
+endfunction()
+function(kajiyama_extended_tests target)
+  kajiyama_extended_check(${target})
   if(KAJIYAMA_LONG_SWEEPS)
     add_test(NAME long_sweeps
              COMMAND ${target} --gtest_filter=*LongSweep*)
