@@ -57,6 +57,7 @@ status=0
 summary=()
 for triple in "${TRIPLES[@]}"; do
   echo "=== ${triple}"
+  started=${SECONDS}
   build=build-check-${triple}
   # Under qemu-user the float formatting's sample of all floats alone takes
   # minutes; it checks binary64 arithmetic that the other tests and the
@@ -77,7 +78,9 @@ for triple in "${TRIPLES[@]}"; do
   cmake -S . -B "${build}" --toolchain "cmake/toolchains/${triple}.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DKAJIYAMA_BENCHMARKS=OFF \
     -DKAJIYAMA_WARNINGS_AS_ERRORS=ON >/dev/null
-  cmake --build "${build}" -j "${JOBS}" >/dev/null
+  cmake --build "${build}" -j "${JOBS}" >"${build}/build.log" 2>&1 ||
+    { tail -50 "${build}/build.log"; exit 1; }
+  echo "built in $((SECONDS - started)) s"
   log="${build}/suite.log"
   if ctest --test-dir "${build}" --output-on-failure -j "${JOBS}" \
       -E "${exclude}" >"${log}" 2>&1; then
@@ -96,6 +99,7 @@ for triple in "${TRIPLES[@]}"; do
     status=1
   fi
   echo "${comparison}"
+  echo "${triple}: $((SECONDS - started)) s"
   summary+=("${triple}: suite ${suite} (${skipped} skipped); $(echo "${comparison}" | tail -1)")
 done
 

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -503,9 +504,16 @@ void checkComparison(Random& random, Tally& tally) {
     case 0:
       b = a;
       break;
-    case 1:
-      b = operandFromHard(std::nextafter(a.hard, HUGE_VALL));
+    case 1: {
+      // The next value up; not an x87 denormal (next to zero), which lies
+      // below the software type's range and which no run reaches: every
+      // value of a run is a few operations away from single values.
+      const Hard next = std::nextafter(a.hard, HUGE_VALL);
+      if (std::fabs(next) >= std::numeric_limits<Hard>::min()) {
+        b = operandFromHard(next);
+      }
       break;
+    }
     case 2:
       if (random.below(16) == 0) {
         a = operandFromSingle(0.0f);
