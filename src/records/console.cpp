@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "records/run_end.h"
+#include "records/system_files.h"
 #include "records/units.h"
 
 namespace kajiyama::records {
@@ -16,7 +17,8 @@ constexpr std::size_t LONGEST_CONSOLE_LINE = CONSOLE_BUFFER_BYTES - 2;
 
 void writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    const ssize_t written =
+        ::write(fd, bytes.data(), transferCount(bytes.size()));
     if (written < 0) {
       if (errno == EINTR) continue;
       return;  // nothing more can be shown
@@ -29,7 +31,7 @@ void writeAll(int fd, std::string_view bytes) {
 
 std::size_t ProcessStreams::readInput(char* buffer, std::size_t size) {
   for (;;) {
-    const ssize_t got = ::read(0, buffer, size);
+    const ssize_t got = ::read(0, buffer, transferCount(size));
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno != EINTR) return 0;
   }

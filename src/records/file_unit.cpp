@@ -47,7 +47,7 @@ bool FileUnit::refill() {
   for (;;) {
     const ssize_t got = ::read(fd_, readBlock_, sizeof readBlock_);
     if (got > 0) {
-      blockOffset_ = static_cast<long>(bytesFetched_);
+      blockOffset_ = bytesFetched_;
       block_ = readBlock_;
       pos_ = readBlock_;
       end_ = readBlock_ + got;
@@ -103,7 +103,8 @@ void FileUnit::append(std::string_view bytes) {
 Failure FileUnit::writeOut() {
   std::size_t done = 0;
   while (done < writeFill_) {
-    const ssize_t written = ::write(fd_, writeBlock_ + done, writeFill_ - done);
+    const ssize_t written =
+        ::write(fd_, writeBlock_ + done, transferCount(writeFill_ - done));
     if (written < 0) {
       if (errno == EINTR) continue;
       const int error = errno;

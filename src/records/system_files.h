@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,19 @@ inline constexpr int OPEN_FLAGS_ALWAYS = O_BINARY | O_NOINHERIT;
 #else
 inline constexpr int OPEN_FLAGS_ALWAYS = O_CLOEXEC;
 #endif
+
+// The byte count of one read or write on a descriptor, in the type the
+// system takes (unsigned int on Windows); at most 1 GiB, the callers loop.
+#ifdef _WIN32
+using TransferCount = unsigned int;
+#else
+using TransferCount = std::size_t;
+#endif
+inline TransferCount transferCount(std::size_t bytes) {
+  constexpr std::size_t LARGEST_TRANSFER = std::size_t{1} << 30;
+  return static_cast<TransferCount>(
+      bytes < LARGEST_TRANSFER ? bytes : LARGEST_TRANSFER);
+}
 
 // Which file a name or a descriptor reaches, whatever the path it was
 // named by: device and inode on POSIX, the volume serial number and the
