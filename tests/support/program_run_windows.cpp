@@ -72,7 +72,8 @@ ProgramResult runProgram(const TempDir& dir, std::string_view input,
   const std::string binary = nativePath(KAJIYAMA_BINARY);
   std::string commandLine = quoted(binary);
   for (const std::string& argument : arguments) {
-    commandLine += " " + quoted(argument);
+    commandLine += ' ';
+    commandLine += quoted(argument);
   }
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;

@@ -20,7 +20,9 @@ namespace kajiyama::testing {
 // as drive Z:.
 std::string nativePath(const std::string& path) {
   if (!path.empty() && path[0] == '/' && (path.size() < 2 || path[1] != '/')) {
-    return "Z:" + path;
+    std::string native = "Z:";
+    native += path;
+    return native;
   }
   return path;
 }
