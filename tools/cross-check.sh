@@ -63,11 +63,15 @@ for triple in "${TRIPLES[@]}"; do
   # minutes; it checks binary64 arithmetic that the other tests and the
   # byte comparison cover as well, and runs natively and under Wine.
   exclude='^$'
+  repeat=()
   case "${triple}" in
     x86_64-w64-mingw32)
       export WINEDEBUG=-all
       wineboot --init >/dev/null 2>&1 || true
-      program=(/usr/bin/env WINEDEBUG=-all /usr/bin/wine "${build}/kajiyama.exe") ;;
+      program=(/usr/bin/env WINEDEBUG=-all /usr/bin/wine "${build}/kajiyama.exe")
+      # Now and then a Wine process fails to start when many start at once
+      # (no output, exit at once); such a test gets a second start.
+      repeat=(--repeat until-pass:2) ;;
     aarch64-linux-gnu)
       program=(/usr/bin/qemu-aarch64 "${build}/kajiyama")
       exclude='FastFormAgreesOnASampleOfAllFloats' ;;
@@ -83,7 +87,7 @@ for triple in "${TRIPLES[@]}"; do
   echo "built in $((SECONDS - started)) s"
   log="${build}/suite.log"
   if ctest --test-dir "${build}" --output-on-failure -j "${JOBS}" \
-      -E "${exclude}" >"${log}" 2>&1; then
+      -E "${exclude}" "${repeat[@]}" >"${log}" 2>&1; then
     suite=$(grep -E 'tests passed' "${log}")
   else
     status=1
