@@ -59,6 +59,8 @@ for triple in "${TRIPLES[@]}"; do
   echo "=== ${triple}"
   started=${SECONDS}
   build=build-check-${triple}
+  # GCC 12 at -O3 reports overlapping copies inside std::string where there
+  # are none (-Wrestrict), in other test files on other targets.
   # Under qemu-user the float formatting's sample of all floats alone takes
   # minutes; it checks binary64 arithmetic that the other tests and the
   # byte comparison cover as well, and runs natively and under Wine.
@@ -81,7 +83,7 @@ for triple in "${TRIPLES[@]}"; do
   esac
   cmake -S . -B "${build}" --toolchain "cmake/toolchains/${triple}.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DKAJIYAMA_BENCHMARKS=OFF \
-    -DKAJIYAMA_WARNINGS_AS_ERRORS=ON >/dev/null
+    -DKAJIYAMA_WARNINGS_AS_ERRORS=ON -DCMAKE_CXX_FLAGS=-Wno-restrict >/dev/null
   cmake --build "${build}" -j "${JOBS}" >"${build}/build.log" 2>&1 ||
     { tail -50 "${build}/build.log"; exit 1; }
   echo "built in $((SECONDS - started)) s"
