@@ -2,7 +2,7 @@
 // floating-point faults it detects.
 #pragma once
 
-#include <limits>
+#include <cmath>
 
 #include "arithmetic/extended.h"
 
@@ -16,8 +16,16 @@ struct FloatingPointFault {
   FloatingFault kind;
 };
 
-// The value rounded to single precision where the run stores it. A fault
-// raises FloatingPointFault before anything is stored:
+// A value rounded to single precision, or the fault that keeps it from
+// being stored.
+struct RoundedSingle {
+  float value;
+  bool faulted;
+  FloatingFault fault;
+};
+
+// The faults, for either kind of extended value (the check of the software
+// type against x87 uses both):
 //   - invalid (0/0): the extended value is a NaN;
 //   - divide by 0: the value is infinite (every operand of the run is a
 //     finite single value and no chain of its operations reaches the
@@ -26,17 +34,23 @@ struct FloatingPointFault {
 //   - overflow: the value rounds beyond the largest single, that is its
 //     magnitude is at least 2^128 - 2^103, halfway between the largest single
 //     and 2^128 (the tie goes to the even 2^128).
-inline float storeSingle(Extended value) {
-  constexpr Extended OVERFLOW_THRESHOLD = 0x1.ffffffp127L;
-  if (value != value) throw FloatingPointFault{FloatingFault::kInvalid};
-  const Extended magnitude = value < 0 ? -value : value;
-  if (magnitude == std::numeric_limits<Extended>::infinity()) {
-    throw FloatingPointFault{FloatingFault::kDivideByZero};
-  }
-  if (magnitude >= OVERFLOW_THRESHOLD) {
-    throw FloatingPointFault{FloatingFault::kOverflow};
-  }
-  return static_cast<float>(value);
+// The rounding is one rounding, from the 64-bit significand straight to
+// single precision, subnormal singles included.
+template <class Value>
+RoundedSingle roundToSingle(const Value& value) {
+  if (isNaN(value)) return {0.0f, true, FloatingFault::kInvalid};
+  if (isInfinite(value)) return {0.0f, true, FloatingFault::kDivideByZero};
+  const float single = toSingle(value);
+  if (std::isinf(single)) return {0.0f, true, FloatingFault::kOverflow};
+  return {single, false, FloatingFault::kInvalid};
+}
+
+// The value rounded to single precision where the run stores it. A fault
+// raises FloatingPointFault before anything is stored.
+inline float storeSingle(const Extended& value) {
+  const RoundedSingle rounded = roundToSingle(value);
+  if (rounded.faulted) throw FloatingPointFault{rounded.fault};
+  return rounded.value;
 }
 
 }  // namespace kajiyama

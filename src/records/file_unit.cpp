@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "records/run_end.h"
+#include "records/system_files.h"
 
 namespace kajiyama::records {
 
@@ -18,14 +19,7 @@ namespace {
 }
 
 Failure writeFailureFor(int error) {
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return Failure::kDeviceFull;
-    default:
-      return Failure::kReadOnly;
-  }
+  return isDeviceFull(error) ? Failure::kDeviceFull : Failure::kReadOnly;
 }
 
 }  // namespace
@@ -33,11 +27,8 @@ Failure writeFailureFor(int error) {
 FileUnit::FileUnit(int number, std::string name, int fd, FileAccess access)
     : Unit(number, std::move(name)), fd_(fd), access_(access) {
   struct stat status {};
-  if (::fstat(fd_, &status) == 0) {
-    regular_ = S_ISREG(status.st_mode);
-    device_ = status.st_dev;
-    inode_ = status.st_ino;
-  }
+  if (::fstat(fd_, &status) == 0) regular_ = S_ISREG(status.st_mode);
+  identity_ = identityOfOpenFile(fd_);
 }
 
 FileUnit::~FileUnit() {
@@ -56,7 +47,7 @@ bool FileUnit::refill() {
   for (;;) {
     const ssize_t got = ::read(fd_, readBlock_, sizeof readBlock_);
     if (got > 0) {
-      blockOffset_ = static_cast<long>(bytesFetched_);
+      blockOffset_ = bytesFetched_;
       block_ = readBlock_;
       pos_ = readBlock_;
       end_ = readBlock_ + got;
@@ -82,18 +73,9 @@ void FileUnit::startWriting() {
   // cutting a new or empty report would only make the file system flush it
   // when it is closed.
   if (regular_) {
-    const off_t reached = bytesFetched_ - (end_ - pos_);
-    struct stat status {};
-    if (::fstat(fd_, &status) != 0) {
-      writeFailure(writeFailureFor(errno), *this);
-    }
-    if (status.st_size > reached && ::ftruncate(fd_, reached) != 0) {
-      writeFailure(writeFailureFor(errno), *this);
-    }
-    // Writing goes on where reading stopped, not after the bytes read ahead.
-    if (reached != bytesFetched_ && ::lseek(fd_, reached, SEEK_SET) < 0) {
-      writeFailure(writeFailureFor(errno), *this);
-    }
+    const std::int64_t reached = bytesFetched_ - (end_ - pos_);
+    const int error = cutFile(fd_, reached);
+    if (error != 0) writeFailure(writeFailureFor(error), *this);
   }
   writing_ = true;
 }
@@ -123,7 +105,8 @@ void FileUnit::append(std::string_view bytes) {
 Failure FileUnit::writeOut() {
   std::size_t done = 0;
   while (done < writeFill_) {
-    const ssize_t written = ::write(fd_, writeBlock_ + done, writeFill_ - done);
+    const ssize_t written =
+        ::write(fd_, writeBlock_ + done, transferCount(writeFill_ - done));
     if (written < 0) {
       if (errno == EINTR) continue;
       const int error = errno;

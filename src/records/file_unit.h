@@ -2,10 +2,10 @@
 // records written with CR LF through a 1024-byte buffer.
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstdint>
 #include <string>
 
+#include "records/system_files.h"
 #include "records/units.h"
 
 namespace kajiyama::records {
@@ -21,9 +21,8 @@ class FileUnit final : public Unit {
   void writeRecord(std::string_view bytes, bool lineEnd) override;
   Failure close() override;
 
-  // Device and inode, for the same-file test of an open.
-  dev_t device() const { return device_; }
-  ino_t inode() const { return inode_; }
+  // Which file it is, for the same-file test of an open.
+  const FileIdentity& identity() const { return identity_; }
 
  protected:
   bool refill() override;
@@ -37,11 +36,10 @@ class FileUnit final : public Unit {
   int fd_;
   FileAccess access_;
   bool regular_ = false;
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
+  FileIdentity identity_;
   bool atEnd_ = false;
   bool writing_ = false;
-  off_t bytesFetched_ = 0;
+  std::int64_t bytesFetched_ = 0;
   char readBlock_[FILE_BLOCK_BYTES] = {};
   char writeBlock_[FILE_BLOCK_BYTES] = {};
   std::size_t writeFill_ = 0;

@@ -13,6 +13,7 @@
 
 #include "records/file_unit.h"
 #include "records/run_end.h"
+#include "records/system_files.h"
 
 namespace kajiyama::records {
 
@@ -149,7 +150,7 @@ int openExisting(const std::string& name, int unit, UnitUse use,
   if (use == UnitUse::kWriteOnly) attempts = WRITE_FIRST;
   int firstError = 0;
   for (const Attempt& attempt : attempts) {
-    const int fd = ::open(name.c_str(), attempt.flags | O_CLOEXEC);
+    const int fd = ::open(name.c_str(), attempt.flags | OPEN_FLAGS_ALWAYS);
     if (fd >= 0) {
       access = attempt.access;
       return fd;
@@ -159,6 +160,7 @@ int openExisting(const std::string& name, int unit, UnitUse use,
   openFailure(openFailureFor(firstError), name, unit);
 }
 
+#ifndef _WIN32
 // A FIFO, or a pipe reached by its name (/dev/stdout, /dev/fd/N), that a
 // unit only writes: opened for writing only, without waiting for a reader.
 // A FIFO that nobody reads is refused (ENXIO): the run would wait for a
@@ -173,6 +175,7 @@ int openPipeForWriting(const std::string& name, int unit, FileAccess& access) {
   access = FileAccess::kWriteOnly;
   return fd;
 }
+#endif
 
 }  // namespace
 
@@ -180,12 +183,11 @@ namespace {
 
 // The open fails when another unit is connected to the file `name` names.
 void rejectSameFile(const std::vector<std::unique_ptr<Unit>>& files,
-                    const std::string& name, const struct stat& existing,
-                    int unit) {
+                    const std::string& name, int unit) {
+  const FileIdentity identity = identityOfFile(name);
   for (const std::unique_ptr<Unit>& file : files) {
     const auto& connected = static_cast<const FileUnit&>(*file);
-    if (connected.device() == existing.st_dev &&
-        connected.inode() == existing.st_ino) {
+    if (connected.identity().sameFile(identity)) {
       openFailure(Failure::kAlreadyConnected, name, unit);
     }
   }
@@ -199,13 +201,19 @@ int openFile(const std::string& name, OpenStatus status, UnitUse use,
   int fd = -1;
   access = FileAccess::kReadWrite;
   if (status == OpenStatus::kUnknown && existing == nullptr) {
-    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | OPEN_FLAGS_ALWAYS,
+                0666);
     if (fd < 0) openFailure(openFailureFor(errno), name, unit);
   } else {
+#ifdef _WIN32
+    // No FIFOs there: a named pipe is not opened through a path like this.
+    fd = openExisting(name, unit, use, access);
+#else
     fd = existing != nullptr && use == UnitUse::kWriteOnly &&
                  S_ISFIFO(existing->st_mode)
              ? openPipeForWriting(name, unit, access)
              : openExisting(name, unit, use, access);
+#endif
   }
   struct stat opened {};
   if (::fstat(fd, &opened) == 0 && S_ISDIR(opened.st_mode)) {
@@ -234,7 +242,7 @@ void openUnit(RecordUnits& units, int unit, std::string_view nameItem,
   struct stat existing {};
   const bool exists = ::stat(name.c_str(), &existing) == 0;
   if (exists) {
-    rejectSameFile(units.files_, name, existing, unit);
+    rejectSameFile(units.files_, name, unit);
     // Nor the file that a standard stream reads or writes.
     if (units.console_.streams().isStreamFile(name)) {
       openFailure(Failure::kAlreadyConnected, name, unit);

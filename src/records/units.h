@@ -131,8 +131,8 @@ class Unit {
   const char* block_ = nullptr;  // the bytes read ahead: block_ to end_
   const char* pos_ = nullptr;
   const char* end_ = nullptr;
-  long blockOffset_ = 0;  // offset of block_ from the first byte read
-  long recordStart_ = 0;  // offset of the record being read
+  std::int64_t blockOffset_ = 0;  // offset of block_ from the first byte read
+  std::int64_t recordStart_ = 0;  // offset of the record being read
   long recordsBegun_ = 0;
 
  private:

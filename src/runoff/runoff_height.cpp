@@ -19,7 +19,7 @@ Extended kajiyamaHeight(float rain, float modifiedRain, float coefficient) {
   const float coefficientTermSquare =
       storeSingle(coefficientSum * Extended{coefficientTerm});
   const Extended root =
-      std::sqrt(Extended{rainSquare} + Extended{coefficientTermSquare});
+      squareRoot(Extended{rainSquare} + Extended{coefficientTermSquare});
   return (root + Extended{modifiedRain}) - coefficientProduct;
 }
 

@@ -25,8 +25,8 @@ TEST(StoreSingle, FaultIsRaisedAsItsKind) {
       {-infinity, FloatingFault::kDivideByZero},
       // 2^128 - 2^103, halfway between FLT_MAX and 2^128: the tie rounds to
       // the even 2^128, beyond the single range.
-      {0x1.ffffffp127L, FloatingFault::kOverflow},
-      {-0x1.ffffffp127L, FloatingFault::kOverflow},
+      {Extended{0x1.ffffffp127L}, FloatingFault::kOverflow},
+      {Extended{-0x1.ffffffp127L}, FloatingFault::kOverflow},
   };
   for (const FaultCase& c : cases) {
     FloatingFault raised = FloatingFault::kInvalid;
@@ -44,12 +44,14 @@ TEST(StoreSingle, FaultIsRaisedAsItsKind) {
 
 TEST(StoreSingle, RoundsToNearestEvenBelowTheThreshold) {
   // The largest extended value below the threshold still stores as FLT_MAX.
-  EXPECT_EQ(storeSingle(0x1.fffffefffffffffep127L), FLT_MAX);
-  EXPECT_EQ(storeSingle(1.0L + 0x1p-24L), 1.0f);  // the tie goes to even
-  EXPECT_EQ(storeSingle(1.0L + 0x1p-24L + 0x1p-60L), 1.0f + 0x1p-23f);
+  EXPECT_EQ(storeSingle(Extended{0x1.fffffefffffffffep127L}), FLT_MAX);
+  EXPECT_EQ(storeSingle(Extended{1.0L + 0x1p-24L}),
+            1.0f);  // the tie goes to even
+  EXPECT_EQ(storeSingle(Extended{1.0L + 0x1p-24L + 0x1p-60L}), 1.0f + 0x1p-23f);
   // Underflow gives the ordinary IEEE results.
-  EXPECT_EQ(storeSingle(0x1p-149L), std::numeric_limits<float>::denorm_min());
-  EXPECT_EQ(storeSingle(0x1p-151L), 0.0f);
+  EXPECT_EQ(storeSingle(Extended{0x1p-149L}),
+            std::numeric_limits<float>::denorm_min());
+  EXPECT_EQ(storeSingle(Extended{0x1p-151L}), 0.0f);
 }
 
 }  // namespace

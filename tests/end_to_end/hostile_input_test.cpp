@@ -4,9 +4,11 @@
 // run stopped.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -118,6 +120,7 @@ std::string dryOutput() { return completeRunOutput({padded(DRY_STATION, 40)}); }
 // Runs with the standard streams in files, for a run through a command in
 // front of the program (another user) and for its peak memory.
 
+#ifndef _WIN32
 struct MeasuredRun {
   ProgramResult result;
   long peakKilobytes = -1;  // largest resident set of the program
@@ -195,6 +198,7 @@ MeasuredRun runWithCommand(const TempDir& dir, std::string_view input,
   run.result.error = streams.read("err");
   return run;
 }
+#endif
 
 // The names of the files in `dir`.
 std::set<std::string> filesIn(const TempDir& dir) {
@@ -209,6 +213,9 @@ std::set<std::string> filesIn(const TempDir& dir) {
 // The report file on a device or a file that refuses the write.
 
 TEST(HostileReport, FullDeviceFailsWhenTheFirstBlockIsWrittenOut) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no /dev/full";
+#else
   struct Case {
     const char* name;
     std::string inputFile;
@@ -244,9 +251,13 @@ TEST(HostileReport, FullDeviceFailsWhenTheFirstBlockIsWrittenOut) {
     EXPECT_EQ(run.error, c.error);
     EXPECT_EQ(run.status, 1);
   }
+#endif
 }
 
 TEST(HostileReport, ReadOnlyReportFailsAtTheFirstWriteAndKeepsItsBytes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs fork and another user to run the program as";
+#else
   TempDir dir;
   dir.write("W.DAT", dryFile());
   const std::string oldReport = "OLD REPORT" + CRLF + "\f" + CRLF;
@@ -284,6 +295,7 @@ TEST(HostileReport, ReadOnlyReportFailsAtTheFirstWriteAndKeepsItsBytes) {
                          "file read-only or locked against writing"));
   EXPECT_EQ(run.result.status, 1);
   EXPECT_EQ(dir.read("R.OUT"), oldReport);
+#endif
 }
 
 // ---------------------------------------------------------------------------
@@ -449,6 +461,13 @@ TEST(HostileInputFile, BinaryGarbageStopsAtTheSecondRecord) {
 }
 
 TEST(HostileInputFile, HundredMegabyteLineIsStreamedInBoundedMemory) {
+#ifdef _WIN32
+  GTEST_SKIP()
+      << "measures the peak memory of a child through fork and getrusage";
+#else
+#ifdef KAJIYAMA_EMULATOR
+  GTEST_SKIP() << "under an emulator the peak resident set is the emulator's";
+#endif
   constexpr std::size_t LINE_BYTES = 100'000'000;
   // The same run on a first line of 100 bytes shows the program's own
   // footprint (larger under the sanitizers).
@@ -484,6 +503,7 @@ TEST(HostileInputFile, HundredMegabyteLineIsStreamedInBoundedMemory) {
       << "peak resident set " << big << " kB against " << small << " kB";
 #ifndef KAJIYAMA_TEST_SANITIZED
   EXPECT_LT(big, 16 * 1024) << "peak resident set " << big << " kB";
+#endif
 #endif
 }
 

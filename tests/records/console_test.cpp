@@ -301,9 +301,9 @@ TEST(FailureStop, StandardOutputIsWrittenOutBeforeTheMessage) {
 // 64-bit significand the step just below 2^128 is 2^(127-63) = 2^64, so
 // 0x1.fffffefffffffffep127 = 2^128 - 2^103 - 2^64 is the largest extended
 // value that still stores as FLT_MAX.
-constexpr Extended OVERFLOW_THRESHOLD = 0x1.ffffffp127L;
-constexpr Extended BELOW_THRESHOLD = 0x1.fffffefffffffffep127L;
-static_assert(OVERFLOW_THRESHOLD - BELOW_THRESHOLD == 0x1p64L);
+static_assert(0x1.ffffffp127L - 0x1.fffffefffffffffep127L == 0x1p64L);
+const Extended OVERFLOW_THRESHOLD{0x1.ffffffp127L};
+const Extended BELOW_THRESHOLD{0x1.fffffefffffffffep127L};
 
 struct FaultCase {
   Extended value;
@@ -346,8 +346,8 @@ TEST(FloatingPointFailure, FaultAtTheStoreStopsTheRun) {
       {-infinity, "M6103", "divide by 0", 131},
       {OVERFLOW_THRESHOLD, "M6104", "overflow", 132},
       {-OVERFLOW_THRESHOLD, "M6104", "overflow", 132},
-      {0x1p128L, "M6104", "overflow", 132},
-      {0x1p200L, "M6104", "overflow", 132},
+      {Extended{0x1p128L}, "M6104", "overflow", 132},
+      {Extended{0x1p200L}, "M6104", "overflow", 132},
       {std::numeric_limits<Extended>::max(), "M6104", "overflow", 132},
   };
   for (const FaultCase& c : cases) {
@@ -369,12 +369,14 @@ TEST(FloatingPointFailure, ValuesBelowTheThresholdStore) {
     EXPECT_EQ(storeSingle(-BELOW_THRESHOLD), -FLT_MAX);
     EXPECT_EQ(storeSingle(static_cast<Extended>(FLT_MAX)), FLT_MAX);
     // Underflow gives the ordinary IEEE results and does not stop the run.
-    EXPECT_EQ(storeSingle(0x1p-149L), std::numeric_limits<float>::denorm_min());
-    EXPECT_EQ(storeSingle(0x1p-151L), 0.0f);
-    EXPECT_TRUE(std::signbit(storeSingle(-0x1p-200L)));
+    EXPECT_EQ(storeSingle(Extended{0x1p-149L}),
+              std::numeric_limits<float>::denorm_min());
+    EXPECT_EQ(storeSingle(Extended{0x1p-151L}), 0.0f);
+    EXPECT_TRUE(std::signbit(storeSingle(Extended{-0x1p-200L})));
     // Round to nearest, ties to even, at the store.
-    EXPECT_EQ(storeSingle(1.0L + 0x1p-24L), 1.0f);
-    EXPECT_EQ(storeSingle(1.0L + 0x1p-24L + 0x1p-60L), 1.0f + 0x1p-23f);
+    EXPECT_EQ(storeSingle(Extended{1.0L + 0x1p-24L}), 1.0f);
+    EXPECT_EQ(storeSingle(Extended{1.0L + 0x1p-24L + 0x1p-60L}),
+              1.0f + 0x1p-23f);
   });
   EXPECT_EQ(run.status, EXIT_NORMAL) << run.error;
   EXPECT_EQ(run.error, "");
@@ -386,9 +388,10 @@ TEST(FloatingPointFailure, ReportKeepsEveryRecordBeforeTheFault) {
   const ConsoleRun run = onConsole("", [&](RecordUnits& units) {
     openUnit(units, 6, dir.file("R.OUT"), OpenStatus::kUnknown);
     writeUnit(units, 6, LINE, {text(std::string_view("BEFORE"))});
-    volatile Extended zero = 0;
-    const Extended area = zero;
-    storeSingle(100.0L / area);  // a division by a zero watershed area
+    volatile float zero = 0.0f;
+    const Extended area{zero};
+    // A division by a zero watershed area.
+    storeSingle(Extended{100.0f} / area);
     after = true;
     writeUnit(units, 6, LINE, {text(std::string_view("AFTER"))});
   });

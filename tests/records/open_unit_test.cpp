@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -167,17 +168,23 @@ TEST(OpenUnit, FirstWriteAfterTheLastRecordReadFollowsIt) {
 TEST(OpenUnit, SameFileOnTwoUnitsIsF6413WhateverItsSpelling) {
   TempDir dir;
   const std::string input = dir.file("A.DAT");
-  ASSERT_EQ(::symlink(input.c_str(), dir.file("SYM.DAT").c_str()), 0);
   dir.write("A.DAT", "DATA\n");
-  ASSERT_EQ(::link(input.c_str(), dir.file("HARD.DAT").c_str()), 0);
-  const std::string spellings[] = {
+  std::vector<std::string> spellings = {
       input,
       "  " + input,
       dir.path() + "/./A.DAT",
       dir.path() + "//A.DAT",
-      dir.file("SYM.DAT"),
       dir.file("HARD.DAT"),
   };
+  std::filesystem::create_hard_link(input, dir.file("HARD.DAT"));
+#ifndef _WIN32
+  // A symbolic link needs a privilege on Windows.
+  std::filesystem::create_symlink(input, dir.file("SYM.DAT"));
+  spellings.push_back(dir.file("SYM.DAT"));
+#else
+  // Letters in either case and either slash.
+  spellings.push_back(dir.path() + "\\a.dat");
+#endif
   for (const std::string& spelling : spellings) {
     const OpenRun result = run("", {}, [&](RecordUnits& units) {
       openUnit(units, 5, input, OpenStatus::kOld);

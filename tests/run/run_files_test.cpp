@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,7 +61,7 @@ TEST(RunFiles, CompleteRunWritesTheConsoleProgramsReport) {
 TEST(RunFiles, PathsLongerThanAnAnswer) {
   TempDir dir;
   const std::string sub = dir.file(std::string(100, 'd'));
-  ASSERT_EQ(::mkdir(sub.c_str(), 0777), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(sub));
   const std::string input = sub + "/THREE.DAT";
   const std::string report = sub + "/THREE.OUT";
   testing::writeFile(input, dataFile("three_stations.dat"));

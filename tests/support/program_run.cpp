@@ -1,10 +1,12 @@
 #include "support/program_run.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +23,8 @@
 
 namespace kajiyama::testing {
 
+// On Windows runProgram is in program_run_windows.cpp.
+#ifndef _WIN32
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -81,6 +85,10 @@ ProgramResult runProgram(const TempDir& dir, std::string_view input,
   }
   std::vector<std::string> words = setup.command;
   if (words.empty()) {
+#ifdef KAJIYAMA_EMULATOR
+    // A cross-built program starts through the emulator the tests run in.
+    words.push_back(KAJIYAMA_EMULATOR);
+#endif
     words.push_back(KAJIYAMA_BINARY);
     words.insert(words.end(), arguments.begin(), arguments.end());
   }
@@ -204,6 +212,8 @@ ProgramResult runProgram(const TempDir& dir, std::string_view input,
   if (inputOpen) ::close(in[1]);
   return result;
 }
+
+#endif
 
 ProgramResult runInProcess(const TempDir& dir, std::string_view input,
                            const std::vector<std::string>& arguments) {

@@ -9,6 +9,12 @@
 
 namespace kajiyama::testing {
 
+#ifdef _WIN32
+// In temp_dir_windows.cpp, with TempDir().
+std::string nativePath(const std::string& path);
+#else
+const std::string& nativePath(const std::string& path) { return path; }
+
 TempDir::TempDir() {
   std::string pattern =
       (std::filesystem::temp_directory_path() / "kajiyama-test-XXXXXX")
@@ -18,6 +24,7 @@ TempDir::TempDir() {
   }
   path_ = pattern;
 }
+#endif
 
 TempDir::~TempDir() {
   std::error_code ignored;
@@ -38,7 +45,7 @@ bool TempDir::exists(std::string_view name) const {
 }
 
 std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(nativePath(path), std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
   std::ostringstream bytes;
   bytes << in.rdbuf();
@@ -46,7 +53,7 @@ std::string readFile(const std::string& path) {
 }
 
 void writeFile(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(nativePath(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
 }
