@@ -3,6 +3,15 @@
 // with input data files that are pipes: the run keeps the input data file
 // as it was, writes the report it would write with ordinary streams, and
 // takes from standard input only the lines it uses.
+#ifdef _WIN32
+#include <gtest/gtest.h>
+
+TEST(StandardStreams, NeedsPosix) {
+  GTEST_SKIP()
+      << "Not on Windows: these runs set up their streams with POSIX calls "
+         "(closed descriptors, FIFOs, /bin/sh, non-blocking pipes).";
+}
+#else
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -507,3 +516,4 @@ TEST(EndlessConsoleLine, StopsWithTerminalBufferOverflow) {
 
 }  // namespace
 }  // namespace kajiyama::testing
+#endif  // _WIN32

@@ -6,6 +6,14 @@
 // Raw mode also leaves the typed LF as it is (no ICRNL) and hands the
 // answers over without line editing (no ICANON); the program reads them
 // line by line itself.
+#ifdef _WIN32
+#include <gtest/gtest.h>
+
+TEST(TerminalConsole, NeedsPosix) {
+  GTEST_SKIP()
+      << "Not on Windows: these runs need a POSIX pseudo-terminal and fork.";
+}
+#else
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -211,3 +219,4 @@ TEST(PipedConsole, AUtf8LocaleChangesNothingOnAPipe) {
 
 }  // namespace
 }  // namespace kajiyama::testing
+#endif  // _WIN32

@@ -106,6 +106,18 @@ ProgramResult runProgram(const TempDir& dir, std::string_view input,
   return result;
 }
 
+ProgramResult runProgram(const TempDir& dir, std::string_view input,
+                         const std::vector<std::string>& arguments,
+                         const StreamSetup& setup) {
+  // Only the plain setup: the others need POSIX descriptors and pipes.
+  if (setup.closed[0] || setup.closed[1] || setup.closed[2] ||
+      setup.inputLeftOpen || setup.outputUnread || setup.outputHungUpTerminal ||
+      setup.outputNonBlockingAndFull || !setup.command.empty()) {
+    throw std::runtime_error("stream setup not available on Windows");
+  }
+  return runProgram(dir, input, arguments);
+}
+
 }  // namespace kajiyama::testing
 
 #endif
