@@ -64,6 +64,10 @@ for triple in "${TRIPLES[@]}"; do
   # Under qemu-user the float formatting's sample of all floats alone takes
   # minutes; it checks binary64 arithmetic that the other tests and the
   # byte comparison cover as well, and runs natively and under Wine.
+  # Also left out under qemu-user: the EUC-KR conversions and the UTF-8
+  # terminal display, which need the target's iconv modules (gconv), not
+  # installed with the cross compiler's C library; and the runs that start
+  # the program from /bin/sh, a host shell that can't start a target binary.
   exclude='^$'
   repeat=()
   case "${triple}" in
@@ -76,10 +80,10 @@ for triple in "${TRIPLES[@]}"; do
       repeat=(--repeat until-pass:2) ;;
     aarch64-linux-gnu)
       program=(/usr/bin/qemu-aarch64 "${build}/kajiyama")
-      exclude='FastFormAgreesOnASampleOfAllFloats' ;;
+      exclude='FastFormAgreesOnASampleOfAllFloats|^EucKr|^Utf8Terminal\.|^TerminalConsole\.|^NonRegularInputFile\.|^StreamFileOpenedAsAUnit\.|^StandardInputShared\.EachRun|^EndlessConsoleLine\.' ;;
     s390x-linux-gnu)
       program=(/usr/bin/qemu-s390x "${build}/kajiyama")
-      exclude='FastFormAgreesOnASampleOfAllFloats' ;;
+      exclude='FastFormAgreesOnASampleOfAllFloats|^EucKr|^Utf8Terminal\.|^TerminalConsole\.|^NonRegularInputFile\.|^StreamFileOpenedAsAUnit\.|^StandardInputShared\.EachRun|^EndlessConsoleLine\.' ;;
   esac
   cmake -S . -B "${build}" --toolchain "cmake/toolchains/${triple}.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DKAJIYAMA_BENCHMARKS=OFF \
