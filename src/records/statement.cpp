@@ -285,6 +285,14 @@ template <class Convert>
 auto convertField(Unit& unit, int width, Convert convert) {
   if (width <= BUFFERED_FIELD_WIDTH && unit.buffers(width)) {
     BufferedBytes bytes = unit.buffered();
+    if (bytes.end - bytes.pos >= width) {
+      // All `width` bytes are in the buffer: no end of the buffer to watch.
+      char text[BUFFERED_FIELD_WIDTH];
+      const CollectedField field = collectNumericField(bytes.pos, width, text);
+      bytes.pos += field.taken;
+      unit.moveTo(bytes);
+      return convert(std::string_view(text, field.length));
+    }
     FieldText<BUFFERED_FIELD_WIDTH> text;
     collectNumericField(bytes, width, text);
     unit.moveTo(bytes);
