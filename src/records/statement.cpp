@@ -139,9 +139,23 @@ WriteStatement::WriteStatement(RecordUnits& units, int unit,
 }
 
 void WriteStatement::put(const Item& item) {
-  for (int element = 0; element < item.count; ++element) {
-    writeField(descriptorFor(walk_, *this, item.kind, Statement::kWrite, unit_),
-               item, element);
+  for (int element = 0; element < item.count;) {
+    const Descriptor& d =
+        descriptorFor(walk_, *this, item.kind, Statement::kWrite, unit_);
+    writeField(d, item, element);
+    ++element;
+    if (item.kind != ItemKind::kReal) continue;
+    // The reals that follow under the same F descriptor's repeat count go
+    // straight into the record after it.
+    const int repeats = walk_.takeRepeats(item.count - element);
+    if (repeats == 0) continue;
+    const std::size_t width = static_cast<std::size_t>(d.width);
+    char* at = record_.extend(width * static_cast<std::size_t>(repeats));
+    const float* values = static_cast<const float*>(item.data) + element;
+    for (int i = 0; i < repeats; ++i, at += width) {
+      writeFixedField(at, values[i], d.width, d.decimals);
+    }
+    element += repeats;
   }
 }
 
