@@ -33,6 +33,33 @@ void collectNumericField(Source& source, int width, Text& text) {
   }
 }
 
+// The same collection from `width` bytes at `bytes`, all of them in memory
+// and none past the record's end unless an LF ends the record first, into
+// `text`, which has room for `width` bytes.
+struct CollectedField {
+  std::size_t taken = 0;   // bytes taken from `bytes`
+  std::size_t length = 0;  // bytes of the field text
+};
+inline CollectedField collectNumericField(const char* bytes, int width,
+                                          char* text) {
+  const std::size_t count = static_cast<std::size_t>(width);
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const char byte = bytes[i];
+    // Every byte that needs a decision of its own lies at or below '0'.
+    if (static_cast<unsigned char>(byte) > '0') {
+      text[length++] = byte;
+      continue;
+    }
+    if (byte == '\n' || byte == '\r') return {i, length};
+    if (byte == ',') return {i + 1, length};
+    if (byte == ' ' || byte == '\t') continue;
+    if (byte == '0' && length == 0) continue;
+    text[length++] = byte;
+  }
+  return {count, length};
+}
+
 // The text of a numeric field up to N bytes wide, kept in place.
 template <std::size_t N>
 class FieldText {

@@ -139,9 +139,23 @@ WriteStatement::WriteStatement(RecordUnits& units, int unit,
 }
 
 void WriteStatement::put(const Item& item) {
-  for (int element = 0; element < item.count; ++element) {
-    writeField(descriptorFor(walk_, *this, item.kind, Statement::kWrite, unit_),
-               item, element);
+  for (int element = 0; element < item.count;) {
+    const Descriptor& d =
+        descriptorFor(walk_, *this, item.kind, Statement::kWrite, unit_);
+    writeField(d, item, element);
+    ++element;
+    if (item.kind != ItemKind::kReal) continue;
+    // The reals that follow under the same F descriptor's repeat count go
+    // straight into the record after it.
+    const int repeats = walk_.takeRepeats(item.count - element);
+    if (repeats == 0) continue;
+    const std::size_t width = static_cast<std::size_t>(d.width);
+    char* at = record_.extend(width * static_cast<std::size_t>(repeats));
+    const float* values = static_cast<const float*>(item.data) + element;
+    for (int i = 0; i < repeats; ++i, at += width) {
+      writeFixedField(at, values[i], d.width, d.decimals);
+    }
+    element += repeats;
   }
 }
 
@@ -285,6 +299,14 @@ template <class Convert>
 auto convertField(Unit& unit, int width, Convert convert) {
   if (width <= BUFFERED_FIELD_WIDTH && unit.buffers(width)) {
     BufferedBytes bytes = unit.buffered();
+    if (bytes.end - bytes.pos >= width) {
+      // All `width` bytes are in the buffer: no end of the buffer to watch.
+      char text[BUFFERED_FIELD_WIDTH];
+      const CollectedField field = collectNumericField(bytes.pos, width, text);
+      bytes.pos += field.taken;
+      unit.moveTo(bytes);
+      return convert(std::string_view(text, field.length));
+    }
     FieldText<BUFFERED_FIELD_WIDTH> text;
     collectNumericField(bytes, width, text);
     unit.moveTo(bytes);

@@ -36,6 +36,16 @@ class LayoutWalk {
   template <class Actions>
   const Descriptor* nextData(Actions& actions);
 
+  // Right after nextData: takes up to `wanted` further items for the same
+  // data descriptor, as many as its repeat count still owes, and returns
+  // how many it took. Nothing stands between them.
+  int takeRepeats(int wanted) {
+    const int taken = wanted < dataLeft_ ? wanted : dataLeft_;
+    dataLeft_ -= taken;
+    if (taken > 0 && dataLeft_ == 0) ++index_;
+    return taken;
+  }
+
   // After the last item: walks on, carrying out literals, nX, / and \, up to
   // the next data descriptor or the end of the layout.
   template <class Actions>

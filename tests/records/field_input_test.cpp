@@ -72,6 +72,36 @@ TEST(NumericFieldTest, RealRecordsGiveTheirValueAndRest) {
   }
 }
 
+// The collection from bytes in memory takes what the byte-by-byte one takes,
+// for records that end in an LF within the field and records that go on
+// past it.
+TEST(NumericFieldTest, InMemoryCollectionAgreesWithSource) {
+  struct Case {
+    std::string_view record;  // up to its LF, which is not part of it
+    int width;
+  };
+  const Case cases[] = {
+      {"  12.3", 6}, {"1 2 .5", 6},     {"  12,3", 6}, {"0012.5", 6},
+      {"1\t2.5", 6}, {"  12\r", 6},     {"12", 6},     {"", 4},
+      {"1.51.5", 3}, {"0,5", 3},        {"00 0.0", 6}, {"-0042", 5},
+      {"+0-0.", 5},  {"\xb1\xb2 1", 4}, {"16#F,7", 6}, {"0\x01/ 0\x7f", 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "\"" << c.record << "\" w" << c.width);
+    StringSource source(c.record);
+    std::string expected;
+    collectNumericField(source, c.width, expected);
+
+    const std::string memory =
+        std::string(c.record) + "\n" + std::string(16, '7');
+    char text[64];
+    const CollectedField field =
+        collectNumericField(memory.data(), c.width, text);
+    EXPECT_EQ(std::string(text, field.length), expected);
+    EXPECT_EQ(field.taken, c.record.size() - source.rest().size());
+  }
+}
+
 struct IntegerRecordCase {
   std::string_view record;
   int width;
