@@ -273,7 +273,9 @@ Operand nudged(Random& random, Hard value) {
 
 enum class Op { kAdd, kSubtract, kMultiply, kDivide };
 
-Hard apply(Op op, Hard a, Hard b) {
+// The same operation in either type: the hardware's and the software's.
+template <typename Value>
+Value apply(Op op, const Value& a, const Value& b) {
   switch (op) {
     case Op::kAdd:
       return a + b;
@@ -284,21 +286,7 @@ Hard apply(Op op, Hard a, Hard b) {
     case Op::kDivide:
       return a / b;
   }
-  return 0;
-}
-
-Soft apply(Op op, const Soft& a, const Soft& b) {
-  switch (op) {
-    case Op::kAdd:
-      return a + b;
-    case Op::kSubtract:
-      return a - b;
-    case Op::kMultiply:
-      return a * b;
-    case Op::kDivide:
-      return a / b;
-  }
-  return 0;
+  return Value(0);
 }
 
 // Two operands for `op`: half of the time chosen so the result lands near a
