@@ -1,21 +1,20 @@
 # How the executables are linked. A run of the program is short, and loading
-# and binding shared libraries is a large part of it, so by default they are
-# linked as a static position-independent executable: no dynamic loader, no
-# shared C or C++ library. It is a static PIE rather than a plain static
-# executable because the start files of a plain one register the unwind
-# tables, which the first exception then sorts (millions of instructions,
-# and every run ends through an exception); a static PIE finds them through
-# its sorted .eh_frame_hdr like a dynamic program. Where the toolchain can't
-# link a static PIE, only libstdc++ and libgcc are linked statically.
+# and binding shared libraries is a large part of it, so by default the C++
+# and GCC run-times are linked in and only the C library is shared.
 #
-# A static C library still loads two things from the system at run time,
-# and only the ones of its own glibc version: the locale (setlocale, for the
-# terminal's character set) and iconv's conversion modules (EUC-KR to UTF-8
-# on a UTF-8 terminal). A binary that is copied or packaged meets other glibc
-# versions, so by default libstdc++ and libgcc are static and the C library
-# shared; -DKAJIYAMA_STATIC_GLIBC=ON links the C library in too, for a build
-# that runs only where it was built. -DKAJIYAMA_STATIC_LINK=OFF links as usual. Neither under
-# the sanitizers nor in the fuzz build, whose run-times must be shared.
+# A static C library would still load two things from the system at run
+# time, and only the ones of its own glibc version: the locale (setlocale,
+# for the terminal's character set) and iconv's conversion modules (EUC-KR
+# to UTF-8 on a UTF-8 terminal). A binary that is copied or packaged meets
+# other glibc versions, so the C library stays shared unless
+# -DKAJIYAMA_STATIC_GLIBC=ON links it in too, for a build that runs only
+# where it was built. That build is a static position-independent
+# executable rather than a plain static one, because the start files of a
+# plain one register the unwind tables, which the first exception then sorts
+# (millions of instructions, and every run ends through an exception); a
+# static PIE finds them through its sorted .eh_frame_hdr like a dynamic
+# program. -DKAJIYAMA_STATIC_LINK=OFF links as usual. Neither under the
+# sanitizers nor in the fuzz build, whose run-times must be shared.
 option(KAJIYAMA_STATIC_LINK
        "Link the executables statically (a static PIE where possible)" ON)
 option(KAJIYAMA_STATIC_GLIBC
@@ -33,6 +32,7 @@ if(KAJIYAMA_LINK_STATICALLY)
   endif()
   check_linker_flag(CXX "-static-libstdc++;-static-libgcc"
                     KAJIYAMA_HAS_STATIC_RUNTIME)
+  check_linker_flag(CXX "-Wl,--as-needed" KAJIYAMA_HAS_AS_NEEDED)
 endif()
 
 function(kajiyama_static_link target)
@@ -47,6 +47,11 @@ function(kajiyama_static_link target)
     target_link_options(${target} PRIVATE -static-pie)
   elseif(KAJIYAMA_HAS_STATIC_RUNTIME)
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+    # The compiler driver names the maths library for every C++ program;
+    # the console program calls nothing in it, so it is not loaded.
+    if(KAJIYAMA_HAS_AS_NEEDED AND NOT WIN32)
+      target_link_options(${target} PRIVATE -Wl,--as-needed)
+    endif()
   endif()
 endfunction()
 

@@ -16,7 +16,18 @@ inline bool isInfinite(long double value) {
   return value == std::numeric_limits<long double>::infinity() ||
          value == -std::numeric_limits<long double>::infinity();
 }
-inline long double squareRoot(long double value) { return std::sqrt(value); }
+// The x87 square root instruction itself: the same correctly rounded root
+// that sqrtl gives (and the same NaN for a negative operand), without
+// loading the maths library into every run for it.
+inline long double squareRoot(long double value) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  long double root;
+  __asm__("fsqrt" : "=t"(root) : "0"(value));
+  return root;
+#else
+  return std::sqrt(value);
+#endif
+}
 // One rounding, from the 64-bit significand straight to single precision.
 inline float toSingle(long double value) { return static_cast<float>(value); }
 
