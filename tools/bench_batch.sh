@@ -3,8 +3,9 @@
 # tests/data/largest.dat (default 1000) as N processes of kajiyama, then
 # through one `kajiyama-batch run --jobs 1`, then with --jobs equal to the
 # cores. Prints runs per second, the ratios and the batch's peak memory.
+# Each is the median of ROUNDS runs (default 5).
 #
-#   tools/bench_batch.sh [BUILD_DIR] [N]
+#   [ROUNDS=R] tools/bench_batch.sh [BUILD_DIR] [N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -15,37 +16,51 @@ cores=$(nproc)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-mkdir -p "$work/in" "$work/console"
+mkdir -p "$work/in" "$work/answers" "$work/console"
 for ((i = 0; i < count; ++i)); do
-  cp tests/data/largest.dat "$work/in/$(printf 'w%04d' "$i").dat"
+  name=$(printf 'w%04d' "$i")
+  cp tests/data/largest.dat "$work/in/$name.dat"
+  # The console program's two answers, ready in a file, so that each of its
+  # runs costs one process and nothing else: no subshell feeding a pipe.
+  printf '%s\n%s\n' "$work/in/$name.dat" "$work/console/$name.out" \
+    > "$work/answers/$name"
 done
 inputs=("$work"/in/*.dat)
 
-# Wall-clock seconds, CPU seconds (user + system, children included) and
-# peak resident set in kB of a command, from GNU time.
+# Wall-clock seconds (the median of ROUNDS runs, timed to the microsecond),
+# CPU seconds (user + system, children included) and peak resident set in kB
+# of the median run of a command. OUT, when given, is removed before each
+# run, so that every run writes new files.
+rounds=${ROUNDS:-5}
 measure() {
-  /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$@" > /dev/null
-  read -r wall user system peak < "$work/time"
-  echo "$wall $(python3 -c "print($user + $system)") $peak"
+  local out=$1
+  shift
+  for ((round = 0; round < rounds; ++round)); do
+    [ -n "$out" ] && rm -rf "$out"
+    local start end
+    start=$(date +%s%N)
+    /usr/bin/time -f '%U %S %M' -o "$work/time" "$@" > /dev/null
+    end=$(date +%s%N)
+    echo "$(( (end - start) / 1000 )) $(cat "$work/time")"
+  done | sort -n | sed -n "$(( (rounds + 1) / 2 ))p" |
+    python3 -c 'import sys; w, u, s, m = sys.stdin.read().split(); print(int(w) / 1e6, float(u) + float(s), m)'
 }
 
 export console work
-read -r consoleWall consoleCpu _ < <(measure bash -c '
-  for input in "$work"/in/*.dat; do
-    name=$(basename "$input" .dat)
-    printf "%s\n%s\n" "$input" "$work/console/$name.out" | "$console"
+read -r consoleWall consoleCpu _ < <(measure "" bash -c '
+  for answers in "$work"/answers/*; do
+    "$console" < "$answers"
   done')
-read -r oneWall oneCpu onePeak < <(measure "$batch" run --quiet --jobs 1 \
-  --out-dir "$work/one" "${inputs[@]}")
-read -r allWall allCpu allPeak < <(measure "$batch" run --quiet \
+read -r oneWall oneCpu onePeak < <(measure "$work/one" "$batch" run --quiet \
+  --jobs 1 --out-dir "$work/one" "${inputs[@]}")
+read -r allWall allCpu allPeak < <(measure "$work/all" "$batch" run --quiet \
   --jobs "$cores" --out-dir "$work/all" "${inputs[@]}")
 
 # Every report the same as the console program's.
 diff -rq "$work/console" "$work/one" > /dev/null
 diff -rq "$work/console" "$work/all" > /dev/null
 
-rm -rf "$work/one"
-read -r _ _ smallPeak < <(measure "$batch" run --quiet --jobs 1 \
+read -r _ _ smallPeak < <(measure "$work/one" "$batch" run --quiet --jobs 1 \
   --out-dir "$work/one" "${inputs[@]:0:10}")
 
 python3 - "$count" "$cores" "$consoleWall" "$consoleCpu" "$oneWall" "$oneCpu" \
