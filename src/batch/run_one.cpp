@@ -22,6 +22,10 @@ class Capture final : public RunObserver {
     block.area = run.stationArea;
     block.yearCount = run.yearCount;
     const MonthGrid& slot = run.weightedRain[run.stationNumber - 1];
+    const auto years = static_cast<std::size_t>(run.yearCount);
+    block.yearLabels.reserve(years);
+    block.rain.reserve(years);
+    block.weighted.reserve(years);
     for (int year = 1; year <= run.yearCount; ++year) {
       block.yearLabels.push_back(run.yearLabels[year - 1]);
       std::array<float, MONTHS> rain{}, weighted{};
