@@ -1,6 +1,5 @@
 #include "records/file_unit.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,12 +23,13 @@ Failure writeFailureFor(int error) {
 
 }  // namespace
 
-FileUnit::FileUnit(int number, std::string name, int fd, FileAccess access)
-    : Unit(number, std::move(name)), fd_(fd), access_(access) {
-  struct stat status {};
-  if (::fstat(fd_, &status) == 0) regular_ = S_ISREG(status.st_mode);
-  identity_ = identityOfOpenFile(fd_);
-}
+FileUnit::FileUnit(int number, std::string name, const OpenedFile& file)
+    : Unit(number, std::move(name)),
+      fd_(file.fd),
+      access_(file.access),
+      regular_(file.regular),
+      created_(file.created),
+      identity_(identityOfOpenFile(fd_)) {}
 
 FileUnit::~FileUnit() {
   if (fd_ >= 0) ::close(fd_);
@@ -71,8 +71,9 @@ void FileUnit::startWriting() {
   // The file is cut at the point reached so far: its start, unless records
   // were read from it. A file no longer than that point is left as it is:
   // cutting a new or empty report would only make the file system flush it
-  // when it is closed.
-  if (regular_) {
+  // when it is closed. A file this open created is empty and stands at its
+  // start, whatever was tried of reading it.
+  if (regular_ && !created_) {
     const std::int64_t reached = bytesFetched_ - (end_ - pos_);
     const int error = cutFile(fd_, reached);
     if (error != 0) writeFailure(writeFailureFor(error), *this);

@@ -12,9 +12,17 @@ namespace kajiyama::records {
 
 enum class FileAccess { kReadWrite, kReadOnly, kWriteOnly };
 
+// What the open learnt of the file.
+struct OpenedFile {
+  int fd = -1;
+  FileAccess access = FileAccess::kReadWrite;
+  bool regular = false;  // a regular file, which the first write may cut
+  bool created = false;  // made by this open, so empty
+};
+
 class FileUnit final : public Unit {
  public:
-  FileUnit(int number, std::string name, int fd, FileAccess access);
+  FileUnit(int number, std::string name, const OpenedFile& file);
   ~FileUnit() override;
 
   bool beginRecord() override;
@@ -35,7 +43,8 @@ class FileUnit final : public Unit {
 
   int fd_;
   FileAccess access_;
-  bool regular_ = false;
+  bool regular_;
+  bool created_;
   FileIdentity identity_;
   bool atEnd_ = false;
   bool writing_ = false;

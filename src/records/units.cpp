@@ -184,6 +184,7 @@ namespace {
 // The open fails when another unit is connected to the file `name` names.
 void rejectSameFile(const std::vector<std::unique_ptr<Unit>>& files,
                     const std::string& name, int unit) {
+  if (files.empty()) return;
   const FileIdentity identity = identityOfFile(name);
   for (const std::unique_ptr<Unit>& file : files) {
     const auto& connected = static_cast<const FileUnit&>(*file);
@@ -196,31 +197,34 @@ void rejectSameFile(const std::vector<std::unique_ptr<Unit>>& files,
 // Opens the file: status unknown creates a missing one; an existing one is
 // opened as for status old, a FIFO that the unit only writes for writing
 // alone. A directory is refused.
-int openFile(const std::string& name, OpenStatus status, UnitUse use,
-             const struct stat* existing, int unit, FileAccess& access) {
-  int fd = -1;
-  access = FileAccess::kReadWrite;
+OpenedFile openFile(const std::string& name, OpenStatus status, UnitUse use,
+                    const struct stat* existing, int unit) {
+  OpenedFile file;
   if (status == OpenStatus::kUnknown && existing == nullptr) {
-    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | OPEN_FLAGS_ALWAYS,
-                0666);
-    if (fd < 0) openFailure(openFailureFor(errno), name, unit);
+    file.fd = ::open(name.c_str(),
+                     O_RDWR | O_CREAT | O_EXCL | OPEN_FLAGS_ALWAYS, 0666);
+    if (file.fd < 0) openFailure(openFailureFor(errno), name, unit);
+    file.created = true;
   } else {
 #ifdef _WIN32
     // No FIFOs there: a named pipe is not opened through a path like this.
-    fd = openExisting(name, unit, use, access);
+    file.fd = openExisting(name, unit, use, file.access);
 #else
-    fd = existing != nullptr && use == UnitUse::kWriteOnly &&
-                 S_ISFIFO(existing->st_mode)
-             ? openPipeForWriting(name, unit, access)
-             : openExisting(name, unit, use, access);
+    file.fd = existing != nullptr && use == UnitUse::kWriteOnly &&
+                      S_ISFIFO(existing->st_mode)
+                  ? openPipeForWriting(name, unit, file.access)
+                  : openExisting(name, unit, use, file.access);
 #endif
   }
   struct stat opened {};
-  if (::fstat(fd, &opened) == 0 && S_ISDIR(opened.st_mode)) {
-    ::close(fd);
-    openFailure(Failure::kAccessDenied, name, unit);
+  if (::fstat(file.fd, &opened) == 0) {
+    if (S_ISDIR(opened.st_mode)) {
+      ::close(file.fd);
+      openFailure(Failure::kAccessDenied, name, unit);
+    }
+    file.regular = S_ISREG(opened.st_mode);
   }
-  return fd;
+  return file;
 }
 
 }  // namespace
@@ -249,11 +253,10 @@ void openUnit(RecordUnits& units, int unit, std::string_view nameItem,
     }
   }
 
-  FileAccess access = FileAccess::kReadWrite;
-  const int fd =
-      openFile(name, status, use, exists ? &existing : nullptr, unit, access);
+  const OpenedFile file =
+      openFile(name, status, use, exists ? &existing : nullptr, unit);
   units.files_.push_back(
-      std::make_unique<FileUnit>(unit, std::move(name), fd, access));
+      std::make_unique<FileUnit>(unit, std::move(name), file));
 }
 
 }  // namespace kajiyama::records
