@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <string_view>
 
 namespace kajiyama::records {
@@ -61,6 +60,21 @@ constexpr double EXACT_POWERS_OF_TEN[] = {
 constexpr int64_t LARGEST_EXACT_POWER = 22;
 constexpr uint64_t LARGEST_EXACT_SIGNIFICAND = uint64_t{1} << 53;
 
+// significand x 10^exponent, correctly rounded to double, by the C
+// library's conversion of its text. Kept out of the callers' loops: hardly
+// any field of the data files needs it.
+[[gnu::noinline]] double decimalToDoubleByText(uint64_t significand,
+                                               int64_t exponent) {
+  exponent =
+      std::clamp(exponent, SMALLEST_DECIMAL_EXPONENT, LARGEST_DECIMAL_EXPONENT);
+  // Digits and an exponent without a point: read the same in every locale.
+  char text[48];
+  std::snprintf(text, sizeof text, "%llue%lld",
+                static_cast<unsigned long long>(significand),
+                static_cast<long long>(exponent));
+  return std::strtod(text, nullptr);
+}
+
 // significand x 10^exponent, correctly rounded to double.
 double decimalToDouble(uint64_t significand, int64_t exponent) {
   if (significand <= LARGEST_EXACT_SIGNIFICAND &&
@@ -70,14 +84,7 @@ double decimalToDouble(uint64_t significand, int64_t exponent) {
     return exponent >= 0 ? exact * EXACT_POWERS_OF_TEN[exponent]
                          : exact / EXACT_POWERS_OF_TEN[-exponent];
   }
-  exponent =
-      std::clamp(exponent, SMALLEST_DECIMAL_EXPONENT, LARGEST_DECIMAL_EXPONENT);
-  // Digits and an exponent without a point: read the same in every locale.
-  char text[48];
-  std::snprintf(text, sizeof text, "%llue%lld",
-                static_cast<unsigned long long>(significand),
-                static_cast<long long>(exponent));
-  return std::strtod(text, nullptr);
+  return decimalToDoubleByText(significand, exponent);
 }
 
 // The largest single-precision value, exactly, as a double.
@@ -212,49 +219,96 @@ bool readExponent(RealText& in, int64_t& exponent) {
   return true;
 }
 
-// The field as the input data files write it: an optional sign, then up to
-// 18 digits with at most one point, and nothing else. Its value comes out
-// of one pass over the text, the same as the full rule below gives; any
-// other text is left to that rule.
-std::optional<RealField> convertPlainDecimal(std::string_view text,
-                                             int decimals) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
+// The plain form of an F field, as the input data files write it: an
+// optional sign, then up to 18 digits with at most one point, at least one
+// digit, and nothing else. Its value is significand x 10^exponent.
+struct PlainDecimal {
+  uint64_t significand = 0;
+  int64_t exponent = 0;
   bool negative = false;
+};
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Decimal digits from `p` on, into `significand`; returns where they end.
+// Digits past the 18th wrap the significand, but such a text is never
+// plain, so that value is never used.
+const char* readDigits(const char* p, const char* const end,
+                       uint64_t& significand) {
+  for (; p != end && isDecimalDigit(*p); ++p) {
+    significand = significand * 10 + static_cast<uint64_t>(*p - '0');
+  }
+  return p;
+}
+
+// Reads the bytes from `p` to `end` in one pass when they hold a plain
+// field; false for any other text, which the full rule below reads. With
+// DROP_BLANKS the bytes are a field not yet collected, which may have blanks
+// and TABs before and after the number (collection drops them); blanks
+// inside it are left to collection. Leading zeros count among the 18 digits
+// here, though collection drops them: they add nothing to the value, and a
+// field with more digits than that goes to the full rule all the same.
+template <bool DROP_BLANKS>
+bool scanPlainDecimal(const char* p, const char* const end, int decimals,
+                      PlainDecimal& plain) {
+  if constexpr (DROP_BLANKS) {
+    while (p != end && isBlank(*p)) ++p;
+  }
+  plain.negative = false;
   if (p != end && (*p == '+' || *p == '-')) {
-    negative = *p == '-';
+    plain.negative = *p == '-';
     ++p;
   }
-  uint64_t significand = 0;
-  int digits = 0;  // leading zeros included: they add nothing
-  int64_t fractionDigits = 0;
-  bool point = false;
-  for (; p != end; ++p) {
-    const char c = *p;
-    if (isDecimalDigit(c)) {
-      if (++digits > SIGNIFICANT_DIGITS) return std::nullopt;
-      significand = significand * 10 + static_cast<uint64_t>(c - '0');
-      if (point) ++fractionDigits;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      return std::nullopt;
-    }
+  plain.significand = 0;
+  const char* const integerStart = p;
+  p = readDigits(p, end, plain.significand);
+  int64_t digits = p - integerStart;
+  plain.exponent = -static_cast<int64_t>(decimals);
+  if (p != end && *p == '.') {
+    const char* const fractionStart = ++p;
+    p = readDigits(p, end, plain.significand);
+    plain.exponent = fractionStart - p;
+    digits += p - fractionStart;
   }
-  if (digits == 0) return std::nullopt;
-  const double magnitude = decimalToDouble(
-      significand, point ? -fractionDigits : -static_cast<int64_t>(decimals));
-  if (magnitude > LARGEST_SINGLE) return std::nullopt;
-  return RealField{roundFieldToSingle(negative ? -magnitude : magnitude),
-                   Failure::kNone};
+  if constexpr (DROP_BLANKS) {
+    while (p != end && isBlank(*p)) ++p;
+  }
+  return p == end && digits > 0 && digits <= SIGNIFICANT_DIGITS;
+}
+
+// The stored value of a plain field; false when it lies beyond the single
+// range, which the full rule reports.
+bool plainValue(const PlainDecimal& plain, float& value) {
+  const double magnitude = decimalToDouble(plain.significand, plain.exponent);
+  if (magnitude > LARGEST_SINGLE) return false;
+  value = roundFieldToSingle(plain.negative ? -magnitude : magnitude);
+  return true;
 }
 
 }  // namespace
 
+int convertPlainRealFields(const char* bytes, const char* end, int width,
+                           int decimals, float* values, int count) {
+  PlainDecimal plain;
+  int converted = 0;
+  for (; converted < count && end - bytes >= width; bytes += width) {
+    if (!scanPlainDecimal<true>(bytes, bytes + width, decimals, plain) ||
+        !plainValue(plain, values[converted])) {
+      break;
+    }
+    ++converted;
+  }
+  return converted;
+}
+
 RealField convertReal(std::string_view text, int decimals) {
-  if (const std::optional<RealField> plain =
-          convertPlainDecimal(text, decimals)) {
-    return *plain;
+  // The plain form first: one pass, no exponent to look for.
+  PlainDecimal plain;
+  RealField field;
+  if (scanPlainDecimal<false>(text.data(), text.data() + text.size(), decimals,
+                              plain) &&
+      plainValue(plain, field.value)) {
+    return field;
   }
   RealText in{text};
   const bool negative = in.sign();

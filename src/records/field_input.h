@@ -100,4 +100,19 @@ IntegerField convertInteger(std::string_view text);
 //               "1E39" -> 1E38 (no point: divided by 10 all the same)
 RealField convertReal(std::string_view text, int decimals);
 
+// F input of consecutive fields of `width` bytes from `bytes`, all of them
+// in memory up to `end`, each in one pass: collection and conversion at
+// once, with the value that collectNumericField and convertReal give. Only
+// a plain field is read so: blanks and TABs, an optional sign, up to 18
+// digits with at most one point, at least one digit, then blanks and TABs.
+// Converts up to `count` fields into `values` and returns how many; it stops
+// at the first field that is not plain (a comma, a CR or LF, an exponent, a
+// letter, a second point, a blank between digits, no digit at all), lies
+// beyond the single range, or does not lie whole before `end`, and leaves
+// its value as it was: the caller reads that one the general way.
+//   width 6, decimals 1: "  12.3" -> 12.3   "  -4.5" -> -4.5   "   123" -> 12.3
+//                        "  12,3", "  12a3", "1 2 .5", "      " -> stop
+int convertPlainRealFields(const char* bytes, const char* end, int width,
+                           int decimals, float* values, int count);
+
 }  // namespace kajiyama::records

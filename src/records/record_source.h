@@ -3,6 +3,8 @@
 #pragma once
 
 #include <concepts>
+#include <cstddef>
+#include <cstring>
 
 namespace kajiyama::records {
 
@@ -27,6 +29,16 @@ struct BufferedBytes {
     return byte == '\n' ? RECORD_END : byte;
   }
   void take() { ++pos; }
+  // Passes over up to `bytes` bytes, never past the record's end: what nX
+  // does, with one search for the LF in place of a test of every byte.
+  void skip(int bytes) {
+    std::size_t ahead = static_cast<std::size_t>(end - pos);
+    if (static_cast<std::size_t>(bytes) < ahead) {
+      ahead = static_cast<std::size_t>(bytes);
+    }
+    const void* lineEnd = std::memchr(pos, '\n', ahead);
+    pos = lineEnd != nullptr ? static_cast<const char*>(lineEnd) : pos + ahead;
+  }
 };
 
 }  // namespace kajiyama::records

@@ -251,7 +251,7 @@ class ReadActions {
   void skip(int bytes) {
     if (unit_.buffers(bytes)) {
       BufferedBytes source = unit_.buffered();
-      skipBytes(source, bytes);
+      source.skip(bytes);
       unit_.moveTo(source);
     } else {
       skipBytes(unit_, bytes);
@@ -317,8 +317,39 @@ auto convertField(Unit& unit, int width, Convert convert) {
   return convert(std::string_view(text));
 }
 
-void readField(Unit& unit, const Descriptor& d, const Target& item,
-               int element) {
+// Fw.d into `count` reals. Plain fields whose bytes are all in the read
+// buffer are collected and converted in one pass each; any other goes
+// through numeric field collection and F conversion, which hold every rule,
+// and the plain ones after it are read in one pass again.
+void readRealFields(Unit& unit, const Descriptor& d, float* values, int count) {
+  for (int done = 0;;) {
+    BufferedBytes bytes = unit.buffered();
+    const int plain = convertPlainRealFields(
+        bytes.pos, bytes.end, d.width, d.decimals, values + done, count - done);
+    bytes.pos += static_cast<std::ptrdiff_t>(plain) * d.width;
+    unit.moveTo(bytes);
+    done += plain;
+    if (done == count) return;
+
+    // The column of the field's first byte, for a failure.
+    const int column = unit.column() + 1;
+    const int decimals = d.decimals;
+    const RealField field =
+        convertField(unit, d.width, [decimals](std::string_view text) {
+          return convertReal(text, decimals);
+        });
+    if (field.failure != Failure::kNone) {
+      failureStop(field.failure, Statement::kRead, unit, column);
+    }
+    values[done++] = field.value;
+    if (done == count) return;
+  }
+}
+
+// Elements `element` on of `item` under `d`: `count` of them for a real
+// item, one for any other.
+void readFields(Unit& unit, const Descriptor& d, const Target& item,
+                int element, int count) {
   switch (item.kind) {
     case ItemKind::kText: {
       char* bytes = static_cast<char*>(item.data) +
@@ -345,19 +376,9 @@ void readField(Unit& unit, const Descriptor& d, const Target& item,
       static_cast<int32_t*>(item.data)[element] = field.value;
       break;
     }
-    case ItemKind::kReal: {
-      const int column = unit.column() + 1;
-      const int decimals = d.decimals;
-      const RealField field =
-          convertField(unit, d.width, [decimals](std::string_view text) {
-            return convertReal(text, decimals);
-          });
-      if (field.failure != Failure::kNone) {
-        failureStop(field.failure, Statement::kRead, unit, column);
-      }
-      static_cast<float*>(item.data)[element] = field.value;
+    case ItemKind::kReal:
+      readRealFields(unit, d, static_cast<float*>(item.data) + element, count);
       break;
-    }
   }
 }
 
@@ -371,11 +392,17 @@ ReadResult readUnit(RecordUnits& units, int unit, const Layout& layout,
     ReadActions actions(source);
     LayoutWalk walk(layout);
     for (const Target& item : items) {
-      for (int element = 0; element < item.count; ++element) {
-        readField(
-            source,
-            descriptorFor(walk, actions, item.kind, Statement::kRead, source),
-            item, element);
+      for (int element = 0; element < item.count;) {
+        const Descriptor& d =
+            descriptorFor(walk, actions, item.kind, Statement::kRead, source);
+        // The reals that follow under the same F descriptor's repeat count
+        // are read along with this one: nothing of the layout stands between
+        // them.
+        const int fields = item.kind == ItemKind::kReal
+                               ? 1 + walk.takeRepeats(item.count - element - 1)
+                               : 1;
+        readFields(source, d, item, element, fields);
+        element += fields;
       }
     }
     walk.finish(actions);
