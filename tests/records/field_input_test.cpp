@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/printers.h"
 
@@ -301,6 +302,66 @@ TEST(RealConversionTest, LongTextsOnlyMoveThePoint) {
   EXPECT_EQ(convertReal("1" + zeros, 0).failure, Failure::kRealOverflow);
   EXPECT_EQ(bitsOf(convertReal("-." + zeros + "1", 0).value), bitsOf(-0.0f));
   EXPECT_EQ(bitsOf(convertReal("1" + zeros + "E-1000", 0).value), bitsOf(1.0f));
+}
+
+// Fields read in one pass: a run of them up to the first field that is not
+// plain, each with the bits that collection and F conversion give it; the
+// field where the run stops keeps its old value. Each case is a row of
+// fields of `width` bytes; `plain` is how many are read in one pass.
+TEST(PlainRealFieldsTest, ReadARunOfPlainFieldsUpToTheFirstOtherField) {
+  struct Case {
+    std::string_view row;
+    int width;
+    int decimals;
+    int plain;
+  };
+  const Case cases[] = {
+      {"  12.3   123  -4.5  +4.5 -0.0 ", 6, 1, 5},
+      {"\t 7.25 12.   .5   0012.5", 6, 2, 4},
+      {"  12.3  12,3", 6, 1, 1},       // a comma
+      {"  12.3  12\r\n", 6, 1, 1},     // a CR
+      {"  12.3  12\n", 6, 1, 1},       // an LF
+      {"  12.3  1E3 ", 6, 1, 1},       // an exponent
+      {"  12.3 1.5+3", 6, 1, 1},       // an exponent without a letter
+      {"  12.3 1 2.5", 6, 1, 1},       // a blank inside the number
+      {"  12.3 -4-5 ", 6, 1, 1},       // a second sign
+      {"  12.3 1.2.3", 6, 1, 1},       // a second point
+      {"  12.3  -   ", 6, 1, 1},       // no digit
+      {"  12.3    . ", 6, 1, 1},       // no digit
+      {"  12.3      ", 6, 1, 1},       // a blank field
+      {"  12.3  12.", 6, 1, 1},        // not whole before the end
+      {"  12.3 \xb1\xb2.5", 6, 1, 1},  // bytes above 127
+      {"123456789012345678 1234567890123456789", 19, 0, 1},  // 19 digits
+      {"-.000000000000000001", 20, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "\"" << c.row << "\" F" << c.width << "." << c.decimals);
+    const int count = static_cast<int>(
+        (c.row.size() + static_cast<std::size_t>(c.width) - 1) /
+        static_cast<std::size_t>(c.width));
+    std::vector<float> values(static_cast<std::size_t>(count), 99.0f);
+    EXPECT_EQ(convertPlainRealFields(c.row.data(), c.row.data() + c.row.size(),
+                                     c.width, c.decimals, values.data(), count),
+              c.plain);
+    for (int i = 0; i < count; ++i) {
+      const float value = values[static_cast<std::size_t>(i)];
+      if (i >= c.plain) {
+        EXPECT_EQ(bitsOf(value), bitsOf(99.0f)) << "field " << i + 1;
+        continue;
+      }
+      StringSource source(c.row.substr(static_cast<std::size_t>(i * c.width),
+                                       static_cast<std::size_t>(c.width)));
+      std::string text;
+      collectNumericField(source, c.width, text);
+      EXPECT_EQ(source.rest(), "") << "field " << i + 1;
+      const RealField expected = convertReal(text, c.decimals);
+      EXPECT_EQ(static_cast<int>(expected.failure),
+                static_cast<int>(Failure::kNone));
+      EXPECT_EQ(bitsOf(value), bitsOf(expected.value))
+          << "field " << i + 1 << ": " << std::hexfloat << value;
+    }
+  }
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -418,6 +420,142 @@ TEST(RecordInput, YearRowsAcrossReadBlocksGiveTheirValues) {
   EXPECT_EQ(run.status, EXIT_NORMAL) << run.error;
   EXPECT_EQ(wrongLabels, 0);
   EXPECT_EQ(wrongValues, 0);
+}
+
+// One row of reals under an F descriptor with a repeat count, read after
+// the records `before` (each read whole by (A)): the reals, or the failure
+// with its line and column. Plain fields are read in one pass each, the
+// others through collection and conversion; a row mixes them, ends inside
+// the repeat, and straddles the end of a 1024-byte read block.
+struct RepeatCase {
+  std::string_view shows;
+  std::string_view layout;  // (A5,rFw.d)
+  int before;               // records of 88 bytes and LF before the row
+  std::string row;          // from the label on, with its line end
+  std::vector<float> values;
+  std::string_view code = "";  // the failure, if any, and where it stands
+  long line = 0;
+  int column = 0;
+};
+
+// Twelve F6.1 fields after the label "Y1990", each right-justified.
+std::string yearRow(std::initializer_list<std::string_view> fields) {
+  std::string row = "Y1990";
+  for (const std::string_view field : fields) row += field;
+  return row;
+}
+
+TEST(RecordInput, RealsUnderOneRepeatCountReadLikeSingleFields) {
+  constexpr std::string_view TWELVE = "(A5,12F6.1)";
+  std::vector<float> ZEROS_AFTER_THREE(12, 0.0f);
+  ZEROS_AFTER_THREE[0] = 12.5f;
+  ZEROS_AFTER_THREE[1] = 2.5f;
+  ZEROS_AFTER_THREE[2] = 0.3f;
+  const RepeatCase cases[] = {
+      {"plain fields and ones read the general way, one after another",
+       TWELVE,
+       0,
+       yearRow({"  12.5", "   125", "  -4.5", "  1,", "  0.5 ", "-0.0  ",
+                "      ", "1 2 .5", "1.5+3 ", "\t 7.25", "0012.5", "  99.9"}) +
+           "!!\r\n",
+       {12.5f, 12.5f, -4.5f, 0.1f, 0.5f, -0.0f, 0.0f, 12.5f, 1500.0f, 7.25f,
+        12.5f, 99.9f}},
+      {"the row ends inside the repeat", TWELVE, 0,
+       yearRow({"  12.5", "   2.5", "     3"}) + "\n", ZEROS_AFTER_THREE},
+      {"a CR ends the row inside a field and the fields after it", TWELVE, 0,
+       yearRow({"  12.5", "   2.5", "   3\r"}) + "\n", ZEROS_AFTER_THREE},
+      {"the file's last line, without a line end", TWELVE, 0,
+       yearRow({"  12.5", "   2.5", "     3"}), ZEROS_AFTER_THREE},
+      {"a repeat across the end of a read block: the 1024th byte is the 4 "
+       "of the seventh field",
+       TWELVE,
+       11,
+       yearRow({"   1.0", "   2.0", "   3.0", "   4.0", "   5.0", "   6.0",
+                "  -4.5", "   8.0", "   9.0", "  10.0", "  11.0", "  12.0"}) +
+           "\n",
+       {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, -4.5f, 8.0f, 9.0f, 10.0f, 11.0f,
+        12.0f}},
+      {"a bad byte in the seventh of twelve fields",
+       TWELVE,
+       0,
+       yearRow({"   1.0", "   2.0", "   3.0", "   4.0", "   5.0", "   6.0",
+                "  1x.0", "   8.0"}) +
+           "\n",
+       {},
+       "F6103",
+       1,
+       42},
+      {"the same across the end of a read block: the x is its 1024th byte",
+       TWELVE,
+       11,
+       yearRow({"   1.0", "   2.0", "   3.0", "   4.0", "   5.0", "   6.0",
+                "  1x.0", "   8.0"}) +
+           "\n",
+       {},
+       "F6103",
+       12,
+       42},
+      {"two points before any digit in the last field",
+       TWELVE,
+       1,
+       yearRow({"   1.0", "   2.0", "   3.0", "   4.0", "   5.0", "   6.0",
+                "   7.0", "   8.0", "   9.0", "  10.0", "  11.0", "  ..5 "}) +
+           "\n",
+       {},
+       "F6102",
+       2,
+       72},
+      {"a field beyond the single range after a plain one",
+       "(A5,3F45.0)",
+       0,
+       "Y1990" + std::string(42, ' ') + "1.0" + "1" + std::string(40, '0') +
+           std::string(4, ' ') + "\n",
+       {},
+       "F6104",
+       1,
+       51},
+  };
+  for (const RepeatCase& c : cases) {
+    SCOPED_TRACE(c.shows);
+    const LayoutParse parse = parseLayout(c.layout);
+    ASSERT_TRUE(parse.error.empty()) << c.layout;
+    std::string file;
+    for (int i = 0; i < c.before; ++i) file += std::string(88, 'B') + "\n";
+    file += c.row;
+    TempDir dir;
+    dir.write("IN.DAT", file);
+    const std::string name = dir.file("IN.DAT");
+
+    std::vector<float> values(c.values.empty() ? 12 : c.values.size(), 99.0f);
+    Text80 label = filled('x');
+    CapturedStreams streams;
+    RecordUnits units(streams, {});
+    const int status = runToEnd(units, [&] {
+      openUnit(units, INPUT, name, OpenStatus::kOld);
+      Text80 line{};
+      for (int i = 0; i < c.before; ++i)
+        readUnit(units, INPUT, LINE, {text(line)});
+      readUnit(units, INPUT, parse.layout, {text(label), reals(values)});
+    });
+
+    if (c.code.empty()) {
+      EXPECT_EQ(status, EXIT_NORMAL) << streams.error;
+      EXPECT_EQ(textOf(label), padded("Y1990", 80));
+      ASSERT_EQ(values.size(), c.values.size());
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(std::bit_cast<uint32_t>(values[i]),
+                  std::bit_cast<uint32_t>(c.values[i]))
+            << "field " << i + 1 << ": " << values[i];
+      }
+      continue;
+    }
+    EXPECT_EQ(status, EXIT_FAILURE_STOP);
+    ASSERT_TRUE(units.failure().has_value());
+    EXPECT_EQ(units.failure()->code, c.code);
+    EXPECT_EQ(units.failure()->line, c.line);
+    EXPECT_EQ(units.failure()->column, c.column);
+    EXPECT_EQ(streams.error, failureText(*units.failure()));
+  }
 }
 
 }  // namespace
