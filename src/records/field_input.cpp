@@ -235,8 +235,11 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 // plain, so that value is never used.
 const char* readDigits(const char* p, const char* const end,
                        uint64_t& significand) {
-  for (; p != end && isDecimalDigit(*p); ++p) {
-    significand = significand * 10 + static_cast<uint64_t>(*p - '0');
+  for (; p != end; ++p) {
+    // Unsigned, so one comparison finds a digit.
+    const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (digit > 9) break;
+    significand = significand * 10 + digit;
   }
   return p;
 }
