@@ -3,14 +3,20 @@
 //     per field over the same values as the baseline it must not lag behind;
 //   - F6.1 input per field: numeric field collection and F conversion;
 //   - one complete in-process run of the largest input the program accepts,
-//     10 stations of 30 years each and a closing count of 30.
+//     10 stations of 30 years each and a closing count of 30, and the file
+//     system calls of that run alone, which no run can undercut.
 // Figures worth comparing come from a Release or RelWithDebInfo build:
 //   kajiyama_bench --benchmark_repetitions=5
 // and `kajiyama_bench --write-largest=FILE` writes that largest input, for
 // timing the whole process on it.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -240,6 +246,40 @@ BENCHMARK(BM_LargestRunInProcess)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMicrosecond);
+
+#ifndef _WIN32
+// The file system's share of the run above, alone: the same opens, the
+// input read in 1024-byte blocks, a new report of the largest run's length
+// written in 1024-byte blocks, and the closes. No run can take less than
+// this on the machine at hand.
+void BM_LargestRunFileCalls(benchmark::State& state) {
+  const std::filesystem::path previous = std::filesystem::current_path();
+  const kajiyama::testing::TempDir dir;
+  dir.write("largest.dat", largestInput());
+  std::filesystem::current_path(dir.path());
+  constexpr std::size_t REPORT_BYTES = 70'778;  // the largest run's report
+  char block[1024] = {};
+  for (auto _ : state) {
+    state.PauseTiming();
+    ::unlink("largest.out");
+    state.ResumeTiming();
+    const int input = ::open("largest.dat", O_RDONLY | O_CLOEXEC);
+    const int report =
+        ::open("largest.out", O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    while (::read(input, block, sizeof block) > 0) {
+    }
+    for (std::size_t written = 0; written < REPORT_BYTES;
+         written += sizeof block) {
+      const std::size_t bytes = std::min(sizeof block, REPORT_BYTES - written);
+      benchmark::DoNotOptimize(::write(report, block, bytes));
+    }
+    ::close(input);
+    ::close(report);
+  }
+  std::filesystem::current_path(previous);
+}
+BENCHMARK(BM_LargestRunFileCalls)->Unit(benchmark::kMicrosecond);
+#endif
 
 }  // namespace
 
