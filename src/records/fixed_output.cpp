@@ -29,27 +29,29 @@ void writeJustified(char* out, const char* text, int length, int width) {
   std::memcpy(out + (width - length), text, static_cast<size_t>(length));
 }
 
-// Fields up to this width are justified in a buffer on the stack and copied
-// out whole.
+// Fields up to this width are built in room on the stack by writeFixedField.
 constexpr int SHORT_FIELD = 32;
 
-// Copies 1 to 32 bytes through moves of fixed size, which the compiler
-// turns into a few loads and stores, overlapping where n is not a power
-// of two.
-void copyShort(char* out, const char* from, size_t n) {
-  if (n >= 16) {
-    std::memcpy(out, from, 16);
-    std::memcpy(out + n - 16, from + n - 16, 16);
-  } else if (n >= 8) {
-    std::memcpy(out, from, 8);
-    std::memcpy(out + n - 8, from + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(out, from, 4);
-    std::memcpy(out + n - 4, from + n - 4, 4);
-  } else {
-    out[0] = from[0];
-    out[n / 2] = from[n / 2];
-    out[n - 1] = from[n - 1];
+// Stores `word` as 8 bytes at `at`, its lowest byte first, whatever the
+// machine's byte order: the word's lowest byte is the first byte of text.
+void storeTextWord(char* at, uint64_t word) {
+  if constexpr (std::endian::native == std::endian::big) {
+    word = __builtin_bswap64(word);
+  }
+  std::memcpy(at, &word, sizeof word);
+}
+
+constexpr uint64_t EIGHT_BLANKS = 0x2020202020202020u;
+constexpr uint64_t EIGHT_ZEROS = 0x3030303030303030u;
+
+// Blanks the `width` bytes at `out` through stores of 16 bytes, which may
+// pass the end by up to 15 bytes when width is not a multiple of 16.
+void blankInRoom(char* out, int width) {
+  storeTextWord(out, EIGHT_BLANKS);
+  storeTextWord(out + 8, EIGHT_BLANKS);
+  for (int at = 16; at < width; at += 16) {
+    storeTextWord(out + at, EIGHT_BLANKS);
+    storeTextWord(out + at + 8, EIGHT_BLANKS);
   }
 }
 
@@ -84,10 +86,6 @@ DecimalForm decimalForm(float value) {
   return form;
 }
 
-// Powers of ten up to 10^7, the scale of the fast path.
-constexpr uint64_t POWERS_OF_TEN[] = {1,     10,     100,     1000,
-                                      10000, 100000, 1000000, 10000000};
-
 // Below 10^(7 - decimals) a value needs at most 7 significant digits, so the
 // rule rounds it once, at its last decimal. (Its 16-digit form stays below
 // the limit too: the float under a power of ten lies a relative 6e-8 under
@@ -95,27 +93,114 @@ constexpr uint64_t POWERS_OF_TEN[] = {1,     10,     100,     1000,
 constexpr float FAST_LIMITS[] = {1e7f, 1e6f, 1e5f, 1e4f, 1e3f, 1e2f, 1e1f};
 constexpr int FAST_MAX_DECIMALS = 6;
 
+// 10^decimals x 2^32, for decimals 0 to 6: exact doubles.
+constexpr double FIXED_POINT_SCALES[] = {
+    0x1p32,       1e1 * 0x1p32, 1e2 * 0x1p32, 1e3 * 0x1p32,
+    1e4 * 0x1p32, 1e5 * 0x1p32, 1e6 * 0x1p32};
+
 // round(|value| x 10^decimals), a halfway case away from zero, computed
-// exactly. Precondition: decimals <= 6 and |value| < 10^(7 - decimals).
-uint64_t scaledMagnitude(float value, int decimals) {
-  const uint32_t bits = std::bit_cast<uint32_t>(value) & 0x7fffffffu;
-  const uint32_t biasedExponent = bits >> 23;
-  // |value| = significand x 2^binaryExponent, significand below 2^24.
-  uint64_t significand = bits & 0x7fffffu;
-  int binaryExponent = -149;
-  if (biasedExponent != 0) {
-    significand |= 0x800000u;
-    binaryExponent = static_cast<int>(biasedExponent) - 150;
+// exactly. Precondition: decimals <= 6 and |value| < 10^(7 - decimals), so
+// the result is at most 10^7. |value| x 10^decimals x 2^32 has at most
+// 24 + 20 significant bits and lies below 2^56: the double product is
+// exact, and its integer part is |value| x 10^decimals in fixed point with
+// 32 bits of fraction, which rounds by adding one half.
+uint32_t scaledMagnitude(float value, int decimals) {
+  const double fixedPoint =
+      std::fabs(static_cast<double>(value)) * FIXED_POINT_SCALES[decimals];
+  const int64_t fixed = static_cast<int64_t>(fixedPoint);
+  return static_cast<uint32_t>((fixed + (int64_t{1} << 31)) >> 32);
+}
+
+// The 8 decimal digits of value < 10^8, zeros in front, as a word of text
+// (first digit in the lowest byte). The value is split into two halves of 4
+// digits, each half into 2 pairs, each pair into 2 digits, all lanes of a
+// step at once: x / 100 is x * 10486 >> 20 for x < 10^4 and x / 10 is
+// x * 103 >> 10 for x < 100, and no lane's product reaches the next lane.
+uint64_t eightDigits(uint32_t value) {
+  const uint64_t high = value / 10000;
+  const uint64_t low = value % 10000;
+  // Two 32-bit lanes below 10^4, the first digits in the lower one.
+  uint64_t lanes = high | (low << 32);
+  uint64_t quotients = ((lanes * 10486) >> 20) & 0x0000007f0000007fu;
+  // Four 16-bit lanes below 100.
+  lanes = quotients | ((lanes - quotients * 100) << 16);
+  quotients = ((lanes * 103) >> 10) & 0x000f000f000f000fu;
+  // Eight 8-bit lanes below 10.
+  lanes = quotients | ((lanes - quotients * 10) << 8);
+  return lanes | EIGHT_ZEROS;
+}
+
+// Whether the fast form covers the value and decimals: below 10^7 with at
+// most 6 decimals.
+bool inFastRange(float value, int decimals) {
+  return decimals <= FAST_MAX_DECIMALS && std::fabs(value) < FAST_LIMITS[0];
+}
+
+// The field of a value in the fast range, written left to right at `out`
+// through stores of 8 and 16 bytes, each one's overhang overwritten by the
+// next: it may pass the field's end by up to FIELD_SCRATCH_BYTES bytes.
+// Inlined into the one loop that calls it, which pays on every field.
+[[gnu::always_inline]] inline void writeFastField(char* out, float value,
+                                                  int width, int decimals) {
+  // A value below 10^7 keeps its digits down to the last decimal, or, when
+  // it needs more than 7 significant digits, down to its 7th: `kept`
+  // decimals, 0 <= kept <= decimals, and the rule rounds its 16-digit form
+  // once, there. That 16-digit form lies within a relative 5e-16 of the
+  // value, while a single value that is not exactly halfway between two
+  // multiples of 10^-kept lies at least a relative
+  // 1 / (2 x 2^24 x 10^kept) > 2.9e-14 away from the halfway point. So both
+  // round the same way, and the exact rounding can be done in fixed point; the
+  // decimals after the 7th digit print as 0.
+  const float magnitude = std::fabs(value);
+  int kept = decimals;
+  if (!(magnitude < FAST_LIMITS[decimals])) {
+    // k integer digits, 10^(k-1) <= |v| < 10^k, and 7 - k decimals kept.
+    int integerDigits = SINGLE_DIGITS;
+    while (integerDigits > 1 &&
+           magnitude < FAST_LIMITS[SINGLE_DIGITS - integerDigits + 1]) {
+      --integerDigits;
+    }
+    kept = SINGLE_DIGITS - integerDigits;
   }
-  // Below 2^24 x 10^6 < 2^44.
-  const uint64_t scaled = significand * POWERS_OF_TEN[decimals];
-  // Only a value from 2^23 up, which has no decimals here, reaches a binary
-  // exponent of 0; below 10^7 < 2^24 it never goes above 0.
-  if (binaryExponent >= 0) return scaled << binaryExponent;
-  const int shift = -binaryExponent;
-  // scaled < 2^44 <= 2^(shift - 1): below one half, so it rounds to 0.
-  if (shift >= 45) return 0;
-  return (scaled + (uint64_t{1} << (shift - 1))) >> shift;
+
+  // The 8 digits of round(|v| x 10^kept), at most 10^7: zeros, the integer
+  // digits, then the kept decimals.
+  const uint32_t scaled = scaledMagnitude(value, kept);
+  const bool negative = value < 0.0f && scaled != 0;
+  const uint64_t digits = eightDigits(scaled);
+  // The integer digits start at the first nonzero digit, or at the last of
+  // the 8 for an integer value 0: with kept decimals that last digit is a
+  // decimal, so a value below 1 has no zero in front of the point, except
+  // for "0." with no decimals.
+  const uint64_t digitValues = digits & 0x0f0f0f0f0f0f0f0fu;
+  const int leadingZeros =
+      std::countr_zero(digitValues | (uint64_t{1} << 63)) / 8;
+  const int integerPlaces = 8 - kept;
+  const int wholeDigits =
+      integerPlaces -
+      (leadingZeros < integerPlaces ? leadingZeros : integerPlaces);
+
+  // The text: a sign, the integer digits, the point, the kept decimals and
+  // zeros for the rest.
+  const int length = (negative ? 1 : 0) + wholeDigits + 1 + decimals;
+  if (length > width) {
+    std::memset(out, '*', static_cast<size_t>(width));
+    return;
+  }
+  blankInRoom(out, width);
+  char* p = out + (width - length);
+  if (negative) *p++ = '-';
+  // Of the 8 digits, the last wholeDigits + kept are the text's.
+  if (wholeDigits > 0) {
+    storeTextWord(p, digits >> (8 * (8 - kept - wholeDigits)));
+    p += wholeDigits;
+  }
+  *p++ = '.';
+  if (kept > 0) {
+    storeTextWord(p, digits >> (8 * (8 - kept)));
+    p += kept;
+  }
+  storeTextWord(p, EIGHT_ZEROS);  // decimals - kept <= 6 zeros
 }
 
 }  // namespace
@@ -199,67 +284,38 @@ void writeFixedFieldByDigits(char* out, float value, int width, int decimals) {
   writeJustified(out, text.data(), static_cast<int>(text.size()), width);
 }
 
+void writeFixedFieldsInRoom(char* out, const float* values, int count,
+                            int width, int decimals) {
+  for (int i = 0; i < count; ++i, out += width) {
+    if (inFastRange(values[i], decimals)) {
+      writeFastField(out, values[i], width, decimals);
+    } else {
+      writeFixedFieldByDigits(out, values[i], width, decimals);
+    }
+  }
+}
+
+void writeFixedFieldInRoom(char* out, float value, int width, int decimals) {
+  writeFixedFieldsInRoom(out, &value, 1, width, decimals);
+}
+
 void writeFixedField(char* out, float value, int width, int decimals) {
-  // The fast path gives the rule's result for every value below 10^7 with
-  // at most 6 decimals. Such a value keeps its digits down to the last
-  // decimal, or, when it needs more than 7 significant digits, down to its
-  // 7th: `kept` decimals, 0 <= kept <= decimals, and the rule rounds its
-  // 16-digit form once, there. That 16-digit form lies within a relative
-  // 5e-16 of the value, while a single value that is not exactly halfway
-  // between two multiples of 10^-kept lies at least a relative
-  // 1 / (2 x 2^24 x 10^kept) > 2.9e-14 away from the halfway point. So both
-  // round the same way, and the exact rounding can be done in integers; the
-  // decimals after the 7th digit print as 0.
-  const float magnitude = std::fabs(value);
-  if (decimals > FAST_MAX_DECIMALS || !(magnitude < FAST_LIMITS[0])) {
+  if (!inFastRange(value, decimals)) {
     writeFixedFieldByDigits(out, value, width, decimals);
     return;
   }
-  int kept = decimals;
-  if (!(magnitude < FAST_LIMITS[decimals])) {
-    // k integer digits, 10^(k-1) <= |v| < 10^k, and 7 - k decimals kept.
-    int integerDigits = SINGLE_DIGITS;
-    while (integerDigits > 1 &&
-           magnitude < FAST_LIMITS[SINGLE_DIGITS - integerDigits + 1]) {
-      --integerDigits;
-    }
-    kept = SINGLE_DIGITS - integerDigits;
+  // A text of the fast form has at most 16 bytes (a sign, 8 digits, a
+  // point, 6 decimals): a wider field is blanks in front of the last 32
+  // bytes, which are built on the stack with their room and copied out.
+  if (width > SHORT_FIELD) {
+    const int blanks = width - SHORT_FIELD;
+    std::memset(out, ' ', static_cast<size_t>(blanks));
+    out += blanks;
+    width = SHORT_FIELD;
   }
-
-  uint64_t scaled = scaledMagnitude(value, kept);
-  const bool negative = value < 0.0f && scaled != 0;
-
-  // At most a sign, 8 digits, a point and 6 decimals; written from the
-  // right, after the blanks that justify it in a field of up to 32 bytes.
-  char field[SHORT_FIELD];
-  std::memset(field, ' ', sizeof field);
-  char* const end = field + sizeof field;
-  char* p = end;
-  for (int i = kept; i < decimals; ++i) *--p = '0';
-  for (int i = 0; i < kept; ++i) {
-    *--p = static_cast<char>('0' + scaled % 10);
-    scaled /= 10;
-  }
-  *--p = '.';
-  if (scaled == 0) {
-    // No zero in front of the point, except for "0." with no decimals.
-    if (decimals == 0) *--p = '0';
-  } else {
-    do {
-      *--p = static_cast<char>('0' + scaled % 10);
-      scaled /= 10;
-    } while (scaled != 0);
-  }
-  if (negative) *--p = '-';
-
-  const int length = static_cast<int>(end - p);
-  if (length > width) {
-    std::memset(out, '*', static_cast<size_t>(width));
-  } else if (width <= SHORT_FIELD) {
-    copyShort(out, end - width, static_cast<size_t>(width));
-  } else {
-    writeJustified(out, p, length, width);
-  }
+  char room[SHORT_FIELD + FIELD_SCRATCH_BYTES];
+  writeFixedFieldsInRoom(room, &value, 1, width, decimals);
+  std::memcpy(out, room, static_cast<size_t>(width));
 }
 
 }  // namespace kajiyama::records

@@ -104,6 +104,34 @@ TEST(FixedFieldTest, CasesGiveTheirWholeField) {
   }
 }
 
+// The in-room form writes the same field and touches nothing in front of
+// it or past its scratch room.
+TEST(FixedFieldTest, InRoomFormGivesTheSameFieldWithinItsRoom) {
+  constexpr std::size_t BEFORE = 8;
+  for (const FieldCase& c : FIELD_CASES) {
+    SCOPED_TRACE(testing::Message() << std::hexfloat << c.value << " F"
+                                    << c.width << "." << c.decimals);
+    const std::size_t width = static_cast<std::size_t>(c.width);
+    std::string bytes(BEFORE + width + FIELD_SCRATCH_BYTES + 8, '#');
+    writeFixedFieldInRoom(bytes.data() + BEFORE, c.value, c.width, c.decimals);
+    EXPECT_EQ(bytes.substr(BEFORE, width), c.expected);
+    EXPECT_EQ(bytes.substr(0, BEFORE), std::string(BEFORE, '#'));
+    EXPECT_EQ(bytes.substr(BEFORE + width + FIELD_SCRATCH_BYTES),
+              std::string(8, '#'));
+  }
+}
+
+// Fields written side by side in room are the fields one after another,
+// the scratch of each overwritten by the next.
+TEST(FixedFieldTest, FieldsInRoomFollowEachOther) {
+  const float values[] = {0x1p-1f, -0x1.89374cp-8f, 10000.0f, 0x1.e240c8p+16f,
+                          -0.0f};
+  std::string record(9 * 5 + FIELD_SCRATCH_BYTES, '#');
+  writeFixedFieldsInRoom(record.data(), values, 5, 9, 2);
+  record.resize(9 * 5);
+  EXPECT_EQ(record, "      .50     -.01 10000.00123456.80      .00");
+}
+
 TEST(FixedFieldTest, AppendsAfterWhatTheRecordHolds) {
   std::string record = "ROW";
   appendFixedField(record, 0x1p-1f, 9, 2);
