@@ -26,6 +26,15 @@ class RecordBuffer {
     size_ += count;
     return at;
   }
+  // The same, with at least `room` bytes of capacity after the new end that
+  // the caller may use as scratch: they are not part of the record, and
+  // whatever is written there is overwritten by the next bytes appended.
+  char* extendWithRoom(std::size_t count, std::size_t room) {
+    if (capacity_ - size_ < count + room) grow(size_ + count + room);
+    char* const at = bytes_.get() + size_;
+    size_ += count;
+    return at;
+  }
   void append(std::string_view bytes) {
     std::memcpy(extend(bytes.size()), bytes.data(), bytes.size());
   }

@@ -142,21 +142,27 @@ void WriteStatement::put(const Item& item) {
   for (int element = 0; element < item.count;) {
     const Descriptor& d =
         descriptorFor(walk_, *this, item.kind, Statement::kWrite, unit_);
-    writeField(d, item, element);
-    ++element;
-    if (item.kind != ItemKind::kReal) continue;
-    // The reals that follow under the same F descriptor's repeat count go
-    // straight into the record after it.
-    const int repeats = walk_.takeRepeats(item.count - element);
-    if (repeats == 0) continue;
-    const std::size_t width = static_cast<std::size_t>(d.width);
-    char* at = record_.extend(width * static_cast<std::size_t>(repeats));
-    const float* values = static_cast<const float*>(item.data) + element;
-    for (int i = 0; i < repeats; ++i, at += width) {
-      writeFixedField(at, values[i], d.width, d.decimals);
+    if (item.kind == ItemKind::kReal) {
+      element += writeReals(d, item, element);
+    } else {
+      writeField(d, item, element);
+      ++element;
     }
-    element += repeats;
   }
+}
+
+int WriteStatement::writeReals(const Descriptor& d, const Item& item,
+                               int element) {
+  flushBlanks();
+  // The element and those that follow under the same F descriptor's repeat
+  // count go into the record side by side, with nothing between them.
+  const int count = 1 + walk_.takeRepeats(item.count - element - 1);
+  const std::size_t bytes =
+      static_cast<std::size_t>(d.width) * static_cast<std::size_t>(count);
+  writeFixedFieldsInRoom(record_.extendWithRoom(bytes, FIELD_SCRATCH_BYTES),
+                         static_cast<const float*>(item.data) + element, count,
+                         d.width, d.decimals);
+  return count;
 }
 
 void WriteStatement::finish() {
@@ -181,8 +187,7 @@ void WriteStatement::literalRun(std::string_view bytes, int times) {
   for (int i = 0; i < times; ++i) record_.append(bytes);
 }
 
-void WriteStatement::flushBlanks() {
-  if (pendingBlanks_ == 0) return;
+void WriteStatement::writeBlanks() {
   record_.appendRepeated(' ', static_cast<std::size_t>(pendingBlanks_));
   pendingBlanks_ = 0;
 }
@@ -215,9 +220,10 @@ void WriteStatement::writeField(const Descriptor& d, const Item& item,
           record_, static_cast<const int32_t*>(item.data)[element], d.width);
       break;
     case ItemKind::kReal:
-      writeFixedField(record_.extend(static_cast<std::size_t>(d.width)),
-                      static_cast<const float*>(item.data)[element], d.width,
-                      d.decimals);
+      writeFixedFieldInRoom(
+          record_.extendWithRoom(static_cast<std::size_t>(d.width),
+                                 FIELD_SCRATCH_BYTES),
+          static_cast<const float*>(item.data)[element], d.width, d.decimals);
       break;
   }
 }

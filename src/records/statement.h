@@ -95,7 +95,14 @@ class WriteStatement {
  private:
   void endRecord(bool lineEnd);
   void writeField(const Descriptor& descriptor, const Item& item, int element);
-  void flushBlanks();
+  // Writes the real `element` of `item` and as many after it as the F
+  // descriptor's repeat count still serves; returns how many it wrote.
+  int writeReals(const Descriptor& descriptor, const Item& item, int element);
+  // Writes the pending blanks of nX in front of the next bytes.
+  void flushBlanks() {
+    if (pendingBlanks_ != 0) writeBlanks();
+  }
+  void writeBlanks();
 
   Unit& unit_;
   LayoutWalk walk_;
