@@ -83,6 +83,20 @@ void FileUnit::startWriting() {
 
 void FileUnit::writeRecord(std::string_view bytes, bool lineEnd) {
   if (!writing_) startWriting();
+  // A record and its line end that fit in the block's room go in with one
+  // copy; only a record that fills the block is passed on in pieces.
+  const std::size_t room = sizeof writeBlock_ - writeFill_;
+  if (bytes.size() + 2 < room) {
+    char* const at = writeBlock_ + writeFill_;
+    std::memcpy(at, bytes.data(), bytes.size());
+    writeFill_ += bytes.size();
+    if (lineEnd) {
+      at[bytes.size()] = '\r';
+      at[bytes.size() + 1] = '\n';
+      writeFill_ += 2;
+    }
+    return;
+  }
   append(bytes);
   if (lineEnd) append("\r\n");
 }

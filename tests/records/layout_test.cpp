@@ -206,6 +206,26 @@ TEST(LayoutOutput, BackslashRecordIsContinuedByTheNextStatement) {
   EXPECT_EQ(run.report, "ABCD\r\n");
 }
 
+// The report is written through a block of 1024 bytes: a record whose line
+// end falls before, on or across the block's end, or that fills it, keeps
+// every byte, and so does the record after it.
+TEST(LayoutOutput, RecordsAroundTheEndOfAWriteBlockKeepEveryByte) {
+  static constexpr Layout LINE = layout("(A)");
+  for (const std::size_t length :
+       {1020u, 1021u, 1022u, 1023u, 1024u, 1025u, 2047u, 2048u, 3000u}) {
+    std::string first(length, 'a');
+    for (std::size_t i = 0; i < length; ++i) {
+      first[i] = static_cast<char>('a' + i % 26);
+    }
+    const ReportRun run =
+        writeReport([&](RecordUnits& units, const std::string&) {
+          writeUnit(units, REPORT, LINE, {text(std::string_view(first))});
+          writeUnit(units, REPORT, LINE, {text(std::string_view("NEXT"))});
+        });
+    EXPECT_EQ(run.report, first + "\r\nNEXT\r\n") << length << " bytes";
+  }
+}
+
 // A year row: six blanks, a 5-byte label, thirteen F9.2 fields.
 constexpr Layout YEAR_ROW = layout("(6X,A5,13F9.2)");
 
