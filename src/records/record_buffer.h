@@ -41,8 +41,19 @@ class RecordBuffer {
   void appendRepeated(char byte, std::size_t count) {
     std::memset(extend(count), byte, count);
   }
+  // Blanks, as the nX in front of a field leaves them: a few, written with
+  // one store of 16 bytes into the room after them.
+  void appendBlanks(std::size_t count) {
+    if (count > SHORT_BLANKS) {
+      appendRepeated(' ', count);
+      return;
+    }
+    static constexpr char BLANKS[SHORT_BLANKS + 1] = "                ";
+    std::memcpy(extendWithRoom(count, SHORT_BLANKS), BLANKS, SHORT_BLANKS);
+  }
 
  private:
+  static constexpr std::size_t SHORT_BLANKS = 16;
   // Records of the report are up to 129 bytes, console records shorter.
   static constexpr std::size_t INITIAL_CAPACITY = 256;
 

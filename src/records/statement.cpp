@@ -188,7 +188,7 @@ void WriteStatement::literalRun(std::string_view bytes, int times) {
 }
 
 void WriteStatement::writeBlanks() {
-  record_.appendRepeated(' ', static_cast<std::size_t>(pendingBlanks_));
+  record_.appendBlanks(static_cast<std::size_t>(pendingBlanks_));
   pendingBlanks_ = 0;
 }
 
