@@ -91,7 +91,7 @@ template <class Actions>
 const Descriptor& descriptorFor(LayoutWalk& walk, Actions& actions,
                                 ItemKind item, Statement statement,
                                 const Unit& unit) {
-  constexpr struct {
+  static constexpr struct {
     DescriptorKind descriptor;
     Failure mismatch;
   } KINDS[] = {
