@@ -422,7 +422,9 @@ void checkSquareRoot(Random& random, Tally& tally) {
       a = finiteOperand(false, drawSignificand(random),
                         random.between(-300, 300));
   }
-  compareResult(tally, "sqrt", a, nullptr, std::sqrt(a.hard),
+  // The program's x87 root (the instruction itself) against the software
+  // root.
+  compareResult(tally, "sqrt", a, nullptr, squareRoot(a.hard),
                 squareRoot(a.soft));
 }
 
@@ -591,6 +593,36 @@ TEST(SoftExtendedCheck, LongSweepAgreesWithX87OnHundredMillionOfEachKind) {
     GTEST_SKIP() << "a sweep of minutes: set KAJIYAMA_LONG_SWEEPS=1 to run it";
   }
   sweepAll(2, 100000000);
+}
+
+// The x87 root the program takes is the instruction itself, in place of
+// the maths library's sqrtl: the same correctly rounded root, the same NaN
+// for a negative operand, the sign of a zero kept.
+TEST(SoftExtendedCheck, X87RootIsTheLibrarysRoot) {
+  setExtendedPrecision();
+  const long double cases[] = {0.0L,
+                               -0.0L,
+                               1.0L,
+                               2.0L,
+                               0.5L,
+                               1e-4950L,
+                               3.3621e-4932L,
+                               1.1897e4932L,
+                               12345.678L,
+                               std::numeric_limits<long double>::infinity(),
+                               -1.0L,
+                               -std::numeric_limits<long double>::infinity(),
+                               std::numeric_limits<long double>::quiet_NaN()};
+  for (const long double value : cases) {
+    const long double ours = squareRoot(value);
+    const long double library = std::sqrt(value);
+    if (std::isnan(library)) {
+      EXPECT_TRUE(std::isnan(ours)) << static_cast<double>(value);
+    } else {
+      EXPECT_EQ(std::memcmp(&ours, &library, 10), 0)
+          << static_cast<double>(value);
+    }
+  }
 }
 
 // Cases met by hand: the exponent distances where an addition's sticky bits
