@@ -3,7 +3,6 @@
 #include <memory>
 #include <string_view>
 
-#include "arithmetic/precision_control.h"
 #include "records/run_end.h"
 #include "records/statement.h"
 #include "run/stages.h"
@@ -71,7 +70,6 @@ void converse(WatershedRun& run) {
 
 int runWatershed(records::ConsoleStreams& streams,
                  std::vector<std::string> arguments) {
-  setExtendedPrecision();
   records::RecordUnits units(streams, std::move(arguments));
   const auto run = std::make_unique<WatershedRun>();
   run->units = &units;

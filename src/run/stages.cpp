@@ -1,5 +1,6 @@
 #include "run/stages.h"
 
+#include "arithmetic/precision_control.h"
 #include "records/run_end.h"
 #include "records/statement.h"
 #include "runoff/discharge.h"
@@ -32,6 +33,9 @@ constexpr records::Layout PROGRESS_LINE =
 }  // namespace
 
 void runStages(WatershedRun& run, RunObserver* observer) {
+  // On the thread that runs the stages, whichever entry led here: each
+  // thread has its own precision control.
+  setExtendedPrecision();
   records::RecordUnits& units = *run.units;
   readWatershedRecords(run);
   for (;;) {

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "records/units.h"
@@ -192,6 +194,29 @@ TEST(RunFiles, BlankPathEndsAtTheConsole) {
   EXPECT_EQ(result.failure->fileName, "CON");
   EXPECT_EQ(result.failure->unit, records::CONSOLE_UNIT);
 }
+
+#if (defined(__x86_64__) || defined(__i386__)) && \
+    (defined(__GNUC__) || defined(__clang__))
+// A thread whose x87 precision control starts at 53 bits, as threads do on
+// some systems: the run sets 64 bits itself, so precision_ties.dat, whose
+// report tells the two precisions apart, still gives its report.
+TEST(RunFiles, RunOnAThreadThatStartsAt53BitsGivesTheReport) {
+  TempDir dir;
+  dir.write("TIES.DAT", dataFile("precision_ties.dat"));
+  auto run = std::make_unique<WatershedRun>();
+  FilesRunResult result;
+  std::thread thread([&] {
+    // Precision control 10 (53 bits), round to nearest, all masked.
+    const std::uint16_t control = 0x027f;
+    __asm__ __volatile__("fldcw %0" : : "m"(control));
+    result = runFiles(dir.file("TIES.DAT"), dir.file("TIES.OUT"), *run);
+  });
+  thread.join();
+
+  EXPECT_EQ(result.status, 0) << result.error;
+  EXPECT_EQ(dir.read("TIES.OUT"), dataFile("precision_ties.out"));
+}
+#endif
 
 }  // namespace
 }  // namespace kajiyama
