@@ -1,11 +1,9 @@
-// Speed of the extended type:
-//   - the largest input of the test data (tests/data/largest.dat), run to its
-//     end in process with the extended type this build chose (its label says
-//     which); a build with -DKAJIYAMA_SOFT_EXTENDED=ON against one without
-//     gives the cost of the software type for a whole run;
-//   - where both types exist (x86), the chain of operations of one month's
-//     runoff height (products, a sum, a square root, stores to single) in
-//     each type.
+// Speed of the extended type where both types exist (x86): the chain of
+// operations of one month's runoff height (products, a sum, a square root,
+// stores to single) in each type. The whole run of the largest input is
+// labelled with the type of the build, so a build with
+// -DKAJIYAMA_SOFT_EXTENDED=ON against one without gives the cost of the
+// software type for a whole run.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -23,8 +21,7 @@
 #include "arithmetic/soft_extended.h"
 #endif
 
-namespace {
-
+// The label of the whole-run benchmark: the extended type of this build.
 const char* extendedKind() {
 #if KAJIYAMA_SOFT_EXTENDED
   return "software extended";
@@ -33,24 +30,7 @@ const char* extendedKind() {
 #endif
 }
 
-void BM_LargestDataRunInProcess(benchmark::State& state) {
-  const kajiyama::testing::TempDir dir;
-  dir.write("largest.dat", kajiyama::testing::readFile(KAJIYAMA_LARGEST_INPUT));
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path());
-  const std::string answers = "largest.dat\nlargest.out\n";
-  for (auto _ : state) {
-    kajiyama::records::CapturedStreams streams{answers};
-    const int status = kajiyama::runWatershed(streams, {});
-    if (status != 0) {
-      state.SkipWithError("the largest input did not run to its normal stop");
-      break;
-    }
-  }
-  std::filesystem::current_path(previous);
-  state.SetLabel(extendedKind());
-}
-BENCHMARK(BM_LargestDataRunInProcess)->Unit(benchmark::kMillisecond);
+namespace {
 
 // One month's height, as the runoff stage forms it, over 4096 inputs.
 template <class Value>

@@ -7,8 +7,6 @@
 //     system calls of that run alone, which no run can undercut.
 // Figures worth comparing come from a Release or RelWithDebInfo build:
 //   kajiyama_bench --benchmark_repetitions=5
-// and `kajiyama_bench --write-largest=FILE` writes that largest input, for
-// timing the whole process on it.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #ifndef _WIN32
@@ -22,11 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "records/field_input.h"
@@ -34,6 +29,9 @@
 #include "records/units.h"
 #include "run/run_watershed.h"
 #include "support/temp_dir.h"
+
+// The extended type of this build (extended_bench.cpp).
+const char* extendedKind();
 
 namespace {
 
@@ -201,8 +199,7 @@ BENCHMARK(BM_RealInputF61);
 // The largest input data file the program accepts: 10 station blocks of 30
 // year rows each, then a closing count of 30 (tests/data/largest.dat).
 std::string largestInput() {
-  std::ifstream in(KAJIYAMA_LARGEST_INPUT, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return kajiyama::testing::readFile(KAJIYAMA_LARGEST_INPUT);
 }
 
 // With fresh = 0 every run but the first finds the report of the run before
@@ -235,6 +232,7 @@ void BM_LargestRunInProcess(benchmark::State& state) {
     benchmark::DoNotOptimize(status);
     countingAllocations = false;
   }
+  state.SetLabel(extendedKind());
   state.counters["allocs"] =
       benchmark::Counter(static_cast<double>(allocationCount.load()),
                          benchmark::Counter::kAvgIterations);
@@ -283,22 +281,4 @@ BENCHMARK(BM_LargestRunFileCalls)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-// Besides the benchmark options: --write-largest=FILE writes the largest
-// input data file to FILE and ends, for timing the whole process on it.
-int main(int argc, char** argv) {
-  constexpr std::string_view WRITE_LARGEST = "--write-largest=";
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument.substr(0, WRITE_LARGEST.size()) == WRITE_LARGEST) {
-      std::ofstream out(std::string(argument.substr(WRITE_LARGEST.size())),
-                        std::ios::binary);
-      out << largestInput();
-      return out ? 0 : 1;
-    }
-  }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();

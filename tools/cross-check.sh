@@ -68,6 +68,7 @@ for triple in "${TRIPLES[@]}"; do
   # terminal display, which need the target's iconv modules (gconv), not
   # installed with the cross compiler's C library; and the runs that start
   # the program from /bin/sh, a host shell that can't start a target binary.
+  qemu_exclude='FastFormAgreesOnASampleOfAllFloats|^EucKr|^Utf8Terminal\.|^TerminalConsole\.|^NonRegularInputFile\.|^StreamFileOpenedAsAUnit\.|^StandardInputShared\.EachRun|^EndlessConsoleLine\.'
   exclude='^$'
   repeat=()
   case "${triple}" in
@@ -80,10 +81,10 @@ for triple in "${TRIPLES[@]}"; do
       repeat=(--repeat until-pass:2) ;;
     aarch64-linux-gnu)
       program=(/usr/bin/qemu-aarch64 "${build}/kajiyama")
-      exclude='FastFormAgreesOnASampleOfAllFloats|^EucKr|^Utf8Terminal\.|^TerminalConsole\.|^NonRegularInputFile\.|^StreamFileOpenedAsAUnit\.|^StandardInputShared\.EachRun|^EndlessConsoleLine\.' ;;
+      exclude="${qemu_exclude}" ;;
     s390x-linux-gnu)
       program=(/usr/bin/qemu-s390x "${build}/kajiyama")
-      exclude='FastFormAgreesOnASampleOfAllFloats|^EucKr|^Utf8Terminal\.|^TerminalConsole\.|^NonRegularInputFile\.|^StreamFileOpenedAsAUnit\.|^StandardInputShared\.EachRun|^EndlessConsoleLine\.' ;;
+      exclude="${qemu_exclude}" ;;
   esac
   cmake -S . -B "${build}" --toolchain "cmake/toolchains/${triple}.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DKAJIYAMA_BENCHMARKS=OFF \

@@ -11,8 +11,8 @@
 
 #include "batch/csv_writer.h"
 #include "batch/diagnostics.h"
+#include "batch/file_bytes.h"
 #include "batch/json_writer.h"
-#include "batch/output_files.h"
 #include "batch/run_messages.h"
 #include "batch/run_one.h"
 #include "batch/svg_hydrograph.h"
@@ -102,7 +102,7 @@ std::string reportPathOf(const BatchOptions& options,
 Finished runInput(const BatchOptions& options, const std::string& input,
                   bool lineEach) {
   const std::string base = outputBase(options, input);
-  const std::string report = base + ".out";
+  const std::string report = reportPathOf(options, input);
   const RunOutcome outcome = runOne(input, report);
   std::vector<Diagnostic> messages = runDiagnostics(outcome, input, report);
   const bool results = options.csv || options.json || options.svg;
@@ -140,8 +140,8 @@ Finished runInput(const BatchOptions& options, const std::string& input,
   }
   bool succeeded = outcome.status == 0;
   for (const Output& output : outputs) {
-    const std::string why = writeWholeFile(output.path, output.bytes);
-    if (!why.empty()) {
+    std::string why;
+    if (!writeWholeFile(output.path, output.bytes, why)) {
       messages.push_back(
           {output.path, 0, 0, Severity::kError, "cannot write: " + why});
       succeeded = false;
@@ -151,8 +151,8 @@ Finished runInput(const BatchOptions& options, const std::string& input,
     RunRecord record{input, report, outcome.status, messages, &result};
     if (!succeeded && outcome.status == 0) record.status = 1;
     const std::string path = base + ".json";
-    const std::string why = writeWholeFile(path, runJson(record));
-    if (!why.empty()) {
+    std::string why;
+    if (!writeWholeFile(path, runJson(record), why)) {
       messages.push_back(
           {path, 0, 0, Severity::kError, "cannot write: " + why});
       succeeded = false;

@@ -8,15 +8,15 @@
 
 #include "batch/calibration.h"
 #include "batch/csv_writer.h"
+#include "batch/diagnostics.h"
 #include "batch/evaluate_command.h"
 #include "batch/file_bytes.h"
 #include "batch/flow_report.h"
+#include "batch/json_writer.h"
 
 namespace kajiyama::batch {
 
 namespace {
-
-constexpr int EXIT_USAGE = 2;
 
 std::string kText(double k) {
   char text[64];

@@ -4,14 +4,13 @@
 #include <iostream>
 #include <memory>
 
+#include "batch/diagnostics.h"
 #include "batch/file_bytes.h"
 #include "batch/input_check.h"
 
 namespace kajiyama::batch {
 
 namespace {
-
-constexpr int EXIT_USAGE = 2;
 
 bool readInput(const std::string& path, std::string& bytes, std::ostream& err) {
   const records::Failure failure = readWholeFile(path, bytes);

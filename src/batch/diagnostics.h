@@ -9,6 +9,10 @@
 
 namespace kajiyama::batch {
 
+// The exit status of a command line that kajiyama-batch can't take; 0 and 1
+// are those of the work asked for.
+inline constexpr int EXIT_USAGE = 2;
+
 enum class Severity { kError, kWarning };
 
 struct Diagnostic {

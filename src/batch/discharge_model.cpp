@@ -46,9 +46,6 @@ std::vector<DischargeYear> DischargeModel::collect() const {
     DischargeYear row;
     row.label = textToUtf8(run.yearLabels[static_cast<std::size_t>(year - 1)],
                            LABEL_BYTES);
-    while (!row.label.empty() && row.label.front() == ' ') {
-      row.label.erase(0, 1);
-    }
     for (int month = 1; month <= MONTHS; ++month) {
       row.discharge[static_cast<std::size_t>(month - 1)] =
           run.runoffDischarge(month, year);

@@ -8,12 +8,11 @@
 #include "batch/csv_writer.h"
 #include "batch/file_bytes.h"
 #include "batch/flow_report.h"
+#include "batch/json_writer.h"
 #include "batch/svg_hydrograph.h"
 #include "batch/watershed_result.h"
 
 namespace kajiyama::batch {
-
-double jsonNumber(float value) { return std::stod(shortestFloat(value)); }
 
 int evaluate(const EvaluateOptions& options, std::ostream& out,
              std::ostream& err) {

@@ -25,8 +25,4 @@ int evaluate(const EvaluateOptions& options, std::ostream& out,
 
 void addEvaluateCommand(CLI::App& app, int& exitStatus);
 
-// The double whose shortest text is that of `value`, for JSON: 0.35f gives
-// 0.35, not 0.3499999940395355.
-double jsonNumber(float value);
-
 }  // namespace kajiyama::batch

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <optional>
 
+#include "batch/csv_writer.h"
 #include "batch/discharge_model.h"
 #include "batch/file_bytes.h"
 #include "batch/run_messages.h"
@@ -153,13 +153,6 @@ std::vector<std::string_view> splitRecords(std::string_view bytes) {
     bytes.remove_prefix(end + 1);
   }
   return records;
-}
-
-// The shortest text that reads back as `value`.
-std::string shortest(float value) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
 }
 
 std::string fixed(double value, int decimals) {
@@ -335,7 +328,7 @@ class Checker {
     }
     const std::string value = field.kind == DescriptorKind::kInteger
                                   ? std::to_string(field.integer)
-                                  : shortest(field.real);
+                                  : shortestFloat(field.real);
     if (field.commaColumn != 0) {
       warning(line(), field.commaColumn,
               "a comma ends " + std::string(what) + " (it reads as " + value +
@@ -576,7 +569,7 @@ class Checker {
         const float k = fields[1].real;
         if (!(k >= LEAST_COEFFICIENT && k <= LARGEST_COEFFICIENT)) {
           warning(line(), fields[1].column,
-                  "the watershed coefficient K is " + shortest(k) +
+                  "the watershed coefficient K is " + shortestFloat(k) +
                       ", outside 0 to 2");
         }
       }
@@ -648,7 +641,7 @@ class Checker {
       if (!checkNumber(field, what, "mm")) continue;
       if (field.real < LEAST_MONTHLY_RAIN || field.real > MOST_MONTHLY_RAIN) {
         warning(line(), field.column,
-                "the rainfall of " + what + " is " + shortest(field.real) +
+                "the rainfall of " + what + " is " + shortestFloat(field.real) +
                     " mm, outside 0 to 1500 mm");
       }
     }

@@ -11,11 +11,7 @@ namespace {
 
 using nlohmann::json;
 
-// The double whose shortest form is the float's shortest form, so the
-// number reads back to the same float and shows no more digits.
-json number(float value) {
-  return std::strtod(shortestFloat(value).c_str(), nullptr);
-}
+json number(float value) { return jsonNumber(value); }
 
 json numbers(const MonthValues& values) {
   json array = json::array();
@@ -35,6 +31,10 @@ json messageJson(const Diagnostic& diagnostic) {
 }
 
 }  // namespace
+
+double jsonNumber(float value) {
+  return std::strtod(shortestFloat(value).c_str(), nullptr);
+}
 
 std::string runJson(const RunRecord& record) {
   json object = {{"input", record.input},

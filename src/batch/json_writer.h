@@ -20,4 +20,8 @@ struct RunRecord {
 // Pretty-printed with two blanks, ended by LF.
 std::string runJson(const RunRecord& record);
 
+// The double whose shortest text is that of `value`, for JSON: 0.35f gives
+// 0.35, not 0.3499999940395355, and the number reads back to the same float.
+double jsonNumber(float value);
+
 }  // namespace kajiyama::batch

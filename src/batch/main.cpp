@@ -5,14 +5,9 @@
 #include "batch/calibrate_command.h"
 #include "batch/check_command.h"
 #include "batch/convert_command.h"
+#include "batch/diagnostics.h"
 #include "batch/evaluate_command.h"
 #include "batch/run_command.h"
-
-namespace {
-
-constexpr int EXIT_USAGE = 2;
-
-}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"Monthly runoff of many watersheds by the Kajiyama method",
@@ -30,7 +25,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& error) {
     // --help and --version end here with status 0; every other parse error
     // is a usage error.
-    return app.exit(error) == 0 ? 0 : EXIT_USAGE;
+    return app.exit(error) == 0 ? 0 : kajiyama::batch::EXIT_USAGE;
   }
   return status;
 }

@@ -7,14 +7,9 @@
 #include <thread>
 
 #include "batch/batch_runner.h"
+#include "batch/diagnostics.h"
 
 namespace kajiyama::batch {
-
-namespace {
-
-constexpr int EXIT_USAGE = 2;
-
-}  // namespace
 
 void addRunCommand(CLI::App& app, int& exitStatus) {
   auto options = std::make_shared<BatchOptions>();

@@ -142,27 +142,8 @@ void WriteStatement::put(const Item& item) {
   for (int element = 0; element < item.count;) {
     const Descriptor& d =
         descriptorFor(walk_, *this, item.kind, Statement::kWrite, unit_);
-    if (item.kind == ItemKind::kReal) {
-      element += writeReals(d, item, element);
-    } else {
-      writeField(d, item, element);
-      ++element;
-    }
+    element += writeFields(d, item, element);
   }
-}
-
-int WriteStatement::writeReals(const Descriptor& d, const Item& item,
-                               int element) {
-  flushBlanks();
-  // The element and those that follow under the same F descriptor's repeat
-  // count go into the record side by side, with nothing between them.
-  const int count = 1 + walk_.takeRepeats(item.count - element - 1);
-  const std::size_t bytes =
-      static_cast<std::size_t>(d.width) * static_cast<std::size_t>(count);
-  writeFixedFieldsInRoom(record_.extendWithRoom(bytes, FIELD_SCRATCH_BYTES),
-                         static_cast<const float*>(item.data) + element, count,
-                         d.width, d.decimals);
-  return count;
 }
 
 void WriteStatement::finish() {
@@ -198,7 +179,7 @@ void WriteStatement::endRecord(bool lineEnd) {
   record_.clear();
 }
 
-void WriteStatement::writeField(const Descriptor& d, const Item& item,
+int WriteStatement::writeFields(const Descriptor& d, const Item& item,
                                 int element) {
   flushBlanks();
   switch (item.kind) {
@@ -219,13 +200,20 @@ void WriteStatement::writeField(const Descriptor& d, const Item& item,
       appendIntegerField(
           record_, static_cast<const int32_t*>(item.data)[element], d.width);
       break;
-    case ItemKind::kReal:
-      writeFixedFieldInRoom(
-          record_.extendWithRoom(static_cast<std::size_t>(d.width),
-                                 FIELD_SCRATCH_BYTES),
-          static_cast<const float*>(item.data)[element], d.width, d.decimals);
-      break;
+    case ItemKind::kReal: {
+      // The element and those that follow under the same F descriptor's
+      // repeat count go into the record side by side, with nothing between
+      // them.
+      const int count = walk_.takeRun(item.count - element);
+      const std::size_t bytes =
+          static_cast<std::size_t>(d.width) * static_cast<std::size_t>(count);
+      writeFixedFieldsInRoom(record_.extendWithRoom(bytes, FIELD_SCRATCH_BYTES),
+                             static_cast<const float*>(item.data) + element,
+                             count, d.width, d.decimals);
+      return count;
+    }
   }
+  return 1;
 }
 
 void writeUnit(RecordUnits& units, int unit, const Layout& layout,
@@ -405,7 +393,7 @@ ReadResult readUnit(RecordUnits& units, int unit, const Layout& layout,
         // are read along with this one: nothing of the layout stands between
         // them.
         const int fields = item.kind == ItemKind::kReal
-                               ? 1 + walk.takeRepeats(item.count - element - 1)
+                               ? walk.takeRun(item.count - element)
                                : 1;
         readFields(source, d, item, element, fields);
         element += fields;

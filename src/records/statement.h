@@ -45,6 +45,10 @@ class LayoutWalk {
     if (taken > 0 && dataLeft_ == 0) ++index_;
     return taken;
   }
+  // Right after nextData served an element of an item with `left` elements
+  // still to go, that one included: that element and the ones takeRepeats
+  // adds to it, as a count.
+  int takeRun(int left) { return 1 + takeRepeats(left - 1); }
 
   // After the last item: walks on, carrying out literals, nX, / and \, up to
   // the next data descriptor or the end of the layout.
@@ -94,10 +98,10 @@ class WriteStatement {
 
  private:
   void endRecord(bool lineEnd);
-  void writeField(const Descriptor& descriptor, const Item& item, int element);
-  // Writes the real `element` of `item` and as many after it as the F
-  // descriptor's repeat count still serves; returns how many it wrote.
-  int writeReals(const Descriptor& descriptor, const Item& item, int element);
+  // Writes element `element` of `item` under `descriptor`, and for a real as
+  // many after it as the F descriptor's repeat count still serves; returns
+  // how many it wrote.
+  int writeFields(const Descriptor& descriptor, const Item& item, int element);
   // Writes the pending blanks of nX in front of the next bytes.
   void flushBlanks() {
     if (pendingBlanks_ != 0) writeBlanks();

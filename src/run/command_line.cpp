@@ -29,8 +29,6 @@ constexpr const char* USAGE =
 
 }  // namespace
 
-const char* programVersion() { return KAJIYAMA_VERSION; }
-
 std::optional<std::string> informationText(
     const std::vector<std::string>& arguments) {
   if (arguments.size() != 1) return std::nullopt;

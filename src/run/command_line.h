@@ -10,9 +10,6 @@
 
 namespace kajiyama {
 
-// The version of this build, "1.1.0".
-const char* programVersion();
-
 // The text to show instead of a run, or nothing when `arguments` ask for a
 // run.
 //   {"--version"} -> "kajiyama 1.1.0\n"    {"--version", "x"} -> nothing

@@ -19,10 +19,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (records::standardOutputShowsUtf8()) {
+    // Its end passes on a lead byte still held back.
     records::Utf8TerminalStreams terminal(streams);
-    const int status = kajiyama::runWatershed(terminal, std::move(arguments));
-    terminal.finish();
-    return status;
+    return kajiyama::runWatershed(terminal, std::move(arguments));
   }
   return kajiyama::runWatershed(streams, std::move(arguments));
 }
