@@ -55,8 +55,8 @@ int calibrateInput(const CalibrateOptions& options, std::ostream& out,
       return 1;
     }
     if (readFailure != records::Failure::kNone) {
-      err << options.input << ": error: F" << static_cast<int>(readFailure)
-          << " " << records::failureMessage(readFailure) << '\n';
+      err << options.input << ": error: " << failureSummary(readFailure)
+          << '\n';
       return 1;
     }
     if (!writeWholeFile(options.write,

@@ -15,8 +15,7 @@ namespace {
 bool readInput(const std::string& path, std::string& bytes, std::ostream& err) {
   const records::Failure failure = readWholeFile(path, bytes);
   if (failure == records::Failure::kNone) return true;
-  err << path << ": error: F" << static_cast<int>(failure) << " "
-      << records::failureMessage(failure) << '\n';
+  err << path << ": error: " << failureSummary(failure) << '\n';
   return false;
 }
 

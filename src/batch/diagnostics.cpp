@@ -18,4 +18,9 @@ std::string formatDiagnostic(const Diagnostic& diagnostic) {
   return out;
 }
 
+std::string failureSummary(records::Failure failure) {
+  return "F" + std::to_string(static_cast<int>(failure)) + " " +
+         std::string(records::failureMessage(failure));
+}
+
 }  // namespace kajiyama::batch

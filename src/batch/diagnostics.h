@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "records/failures.h"
+
 namespace kajiyama::batch {
 
 // The exit status of a command line that kajiyama-batch can't take; 0 and 1
@@ -26,5 +28,9 @@ struct Diagnostic {
 // "FILE:LINE:COLUMN: error: text" and LF; the line and the column are left
 // out where they are 0.
 std::string formatDiagnostic(const Diagnostic& diagnostic);
+
+// A failure of the record layer as a message text: its number and its
+// words, "F6416 file not found".
+std::string failureSummary(records::Failure failure);
 
 }  // namespace kajiyama::batch

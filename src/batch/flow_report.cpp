@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "batch/csv_table.h"
+#include "batch/diagnostics.h"
 #include "batch/file_bytes.h"
 
 namespace kajiyama::batch {
@@ -54,8 +55,7 @@ bool loadComparison(const std::string& input, const std::string& observedPath,
   std::string bytes;
   const records::Failure failure = readWholeFile(observedPath, bytes);
   if (failure != records::Failure::kNone) {
-    err << observedPath << ": error: F" << static_cast<int>(failure) << " "
-        << records::failureMessage(failure) << '\n';
+    err << observedPath << ": error: " << failureSummary(failure) << '\n';
     return false;
   }
   TableError tableError;

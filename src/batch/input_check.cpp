@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "batch/csv_writer.h"
+#include "batch/diagnostics.h"
 #include "batch/discharge_model.h"
 #include "batch/file_bytes.h"
 #include "batch/run_messages.h"
@@ -321,9 +322,8 @@ class Checker {
                    std::string_view unit = {}) {
     if (field.failure != Failure::kNone) {
       error(line(), field.column,
-            "F" + std::to_string(static_cast<int>(field.failure)) + " " +
-                std::string(records::failureMessage(field.failure)) + " in " +
-                std::string(what) + ": `" + quoteBytes(field.text) + "`");
+            failureSummary(field.failure) + " in " + std::string(what) + ": `" +
+                quoteBytes(field.text) + "`");
       return false;
     }
     const std::string value = field.kind == DescriptorKind::kInteger
@@ -664,9 +664,7 @@ std::vector<Diagnostic> checkInputFile(const std::string& path) {
   std::string bytes;
   const Failure failure = readWholeFile(path, bytes);
   if (failure != Failure::kNone) {
-    return {{path, 0, 0, Severity::kError,
-             "F" + std::to_string(static_cast<int>(failure)) + " " +
-                 std::string(records::failureMessage(failure))}};
+    return {{path, 0, 0, Severity::kError, failureSummary(failure)}};
   }
   std::vector<Diagnostic> findings = checkInput(bytes, path);
   if (checkStatus(findings) == CHECK_ERRORS) return findings;
