@@ -11,16 +11,10 @@
 #include "support/expected_console.h"
 #include "support/expected_report.h"
 #include "support/program_run.h"
+#include "support/test_data.h"
 
 namespace kajiyama::testing {
 namespace {
-
-std::string dataFile(std::string_view name) {
-  return readFile(std::string(KAJIYAMA_TEST_DATA) + "/" + std::string(name));
-}
-std::string exampleFile(std::string_view name) {
-  return readFile(std::string(KAJIYAMA_EXAMPLES) + "/" + std::string(name));
-}
 
 // What a complete run shows on standard output, the file names being typed
 // at the two prompts: the start banner, the prompts, one progress line per

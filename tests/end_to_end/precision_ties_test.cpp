@@ -12,13 +12,10 @@
 #include "support/expected_console.h"
 #include "support/expected_report.h"
 #include "support/program_run.h"
+#include "support/test_data.h"
 
 namespace kajiyama::testing {
 namespace {
-
-std::string dataFile(std::string_view name) {
-  return readFile(std::string(KAJIYAMA_TEST_DATA) + "/" + std::string(name));
-}
 
 // precision_ties.dat: a watershed of 1 km² and three gauges of their own
 // areas, so each weighted value is rain × area / 1, stored to single:

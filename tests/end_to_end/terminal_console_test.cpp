@@ -34,6 +34,7 @@ TEST(TerminalConsole, NeedsPosix) {
 #include "support/expected_bytes.h"
 #include "support/expected_console.h"
 #include "support/program_run.h"
+#include "support/test_data.h"
 
 namespace kajiyama::testing {
 namespace {
@@ -102,10 +103,6 @@ TerminalResult runOnTerminal(const TempDir& dir, std::string_view locale,
   result.status =
       WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
-}
-
-std::string exampleFile(std::string_view name) {
-  return readFile(std::string(KAJIYAMA_EXAMPLES) + "/" + std::string(name));
 }
 
 // 철원 C3 B6 BF F8, 동송 B5 BF BC DB, 전곡 C0 FC B0 EE, 연천 BF AC C3 B5

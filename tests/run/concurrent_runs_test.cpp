@@ -13,10 +13,12 @@
 #include "run/run_files.h"
 #include "run/run_watershed.h"
 #include "support/program_run.h"
+#include "support/test_data.h"
 
 namespace kajiyama {
 namespace {
 
+using testing::dataFile;
 using testing::TempDir;
 
 struct RunBytes {
@@ -28,11 +30,6 @@ struct RunBytes {
   bool operator==(const RunBytes&) const = default;
 };
 
-std::string dataFile(std::string_view name) {
-  return testing::readFile(std::string(KAJIYAMA_TEST_DATA) + "/" +
-                           std::string(name));
-}
-
 // The inputs the runs cycle through: complete runs, a failure stop on a
 // field, a floating-point fault and the early end inside the year rows.
 std::vector<std::string> inputs() {
@@ -43,7 +40,7 @@ std::vector<std::string> inputs() {
       " 150.0  60.0  35.0  20.0\n1\n    1  0.50000\n";
   return {dataFile("largest.dat"),
           dataFile("three_stations.dat"),
-          testing::readFile(std::string(KAJIYAMA_EXAMPLES) + "/hantan.dat"),
+          testing::exampleFile("hantan.dat"),
           "HAN RIVER\n    1  1x0.000\n" + block,
           "HAN RIVER\n    1    0.000\n" + block,
           area + block.substr(0, 39)};

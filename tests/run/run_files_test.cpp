@@ -18,19 +18,16 @@
 #include "support/expected_console.h"
 #include "support/printers.h"
 #include "support/program_run.h"
+#include "support/test_data.h"
 
 namespace kajiyama {
 namespace {
 
 using records::RunFailure;
 using records::Statement;
+using testing::dataFile;
 using testing::ProgramResult;
 using testing::TempDir;
-
-std::string dataFile(std::string_view name) {
-  return testing::readFile(std::string(KAJIYAMA_TEST_DATA) + "/" +
-                           std::string(name));
-}
 
 TEST(RunFiles, CompleteRunWritesTheConsoleProgramsReport) {
   TempDir dir;
