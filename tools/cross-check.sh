@@ -30,17 +30,7 @@ for triple in "${TRIPLES[@]}"; do
     *) echo "unknown target ${triple}" >&2; exit 2 ;;
   esac
 done
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "${package}" 2>/dev/null |
-    grep -q "install ok installed" || missing+=("${package}")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+tools/install-deps.sh "${packages[@]}"
 
 # --- the native program, the reference -----------------------------------
 cmake -S . -B build-check-native -DCMAKE_BUILD_TYPE=Release \

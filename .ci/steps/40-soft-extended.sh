@@ -4,12 +4,7 @@
 # the software type against the x87 hardware on a million operations of
 # each kind.
 set -euo pipefail
-if ! dpkg-query -W -f='${Status}' libboost1.81-dev 2>/dev/null |
-    grep -q "install ok installed"; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends libboost1.81-dev >/dev/null
-fi
+tools/install-deps.sh libboost1.81-dev
 cmake -S . -B build-soft-extended -DKAJIYAMA_WARNINGS_AS_ERRORS=ON \
   -DKAJIYAMA_SOFT_EXTENDED=ON -DKAJIYAMA_BENCHMARKS=OFF
 cmake --build build-soft-extended -j "$(nproc)"

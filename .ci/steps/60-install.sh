@@ -21,11 +21,7 @@ command -v rsvg-convert >/dev/null || packages+=(librsvg2-bin)
 command -v fc-list >/dev/null || packages+=(fontconfig)
 [ -n "$(fc-list NanumGothicCoding 2>/dev/null)" ] ||
   packages+=(fonts-nanum-coding)
-if [ "${#packages[@]}" -gt 0 ]; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${packages[@]}" \
-    >/dev/null
-fi
+tools/install-deps.sh "${packages[@]}"
 
 fail() {
   echo "60-install: $*" >&2

@@ -2,9 +2,7 @@
 # kajiyama-batch end to end on the example: its report is the golden one,
 # and its hydrograph renders (rsvg-convert) to a PNG that holds a picture.
 set -euo pipefail
-if ! command -v rsvg-convert > /dev/null; then
-  apt-get update && apt-get install -y librsvg2-bin
-fi
+tools/install-deps.sh librsvg2-bin
 cmake -S . -B build -DKAJIYAMA_WARNINGS_AS_ERRORS=ON
 cmake --build build -j "$(nproc)" --target kajiyama-batch
 out=$(mktemp -d)

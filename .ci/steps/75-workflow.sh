@@ -4,9 +4,7 @@
 # and calibrate run against the synthetic observed flows, the fitted file
 # checks clean, and the hydrograph with the observed flows renders.
 set -euo pipefail
-if ! command -v rsvg-convert > /dev/null; then
-  apt-get update && apt-get install -y librsvg2-bin
-fi
+tools/install-deps.sh librsvg2-bin
 cmake -S . -B build -DKAJIYAMA_WARNINGS_AS_ERRORS=ON
 cmake --build build -j "$(nproc)" --target kajiyama-batch
 batch=build/src/batch/kajiyama-batch
