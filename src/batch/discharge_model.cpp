@@ -30,11 +30,7 @@ bool DischargeModel::load(const std::string& path,
   }
   loadedCoefficient_ = outcome_.state->watershedCoefficient;
   // Nothing is read after the closing record.
-  closingLine_ = 0;
-  for (const StationBlock& block : outcome_.stations) {
-    closingLine_ += 4 + std::max(block.yearCount, 0) + 1;
-  }
-  closingLine_ += 2 + 1;
+  closingLine_ = lineAfterStationBlocks(outcome_);
   loaded_ = collect();
   return true;
 }

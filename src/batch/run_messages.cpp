@@ -18,13 +18,33 @@ std::string stationOf(int slot, const records::Text80& name) {
 
 }  // namespace
 
+namespace {
+
+// The name record and the area record come before the station blocks.
+constexpr long FIRST_BLOCK_LINE = 3;
+
+// A station block's continuation flag record, counted from its first line:
+// four records of heading, number, name and area, then the year rows.
+long flagOffset(const StationBlock& block) {
+  return 4 + std::max(block.yearCount, 0);
+}
+
+}  // namespace
+
+long lineAfterStationBlocks(const RunOutcome& outcome) {
+  long first = FIRST_BLOCK_LINE;
+  for (const StationBlock& block : outcome.stations) {
+    first += flagOffset(block) + 1;
+  }
+  return first;
+}
+
 std::string describeInputLine(const RunOutcome& outcome, long line) {
   if (line == 1) return "the watershed name record";
   if (line == 2) return "the watershed area record";
-  long first = 3;  // the heading record of the next block
+  long first = FIRST_BLOCK_LINE;  // the heading record of the next block
   for (const StationBlock& block : outcome.stations) {
-    const long rows = std::max(block.yearCount, 0);
-    const long flag = first + 4 + rows;
+    const long flag = first + flagOffset(block);
     if (line < flag) {
       return "the records of " + stationOf(block.slot, block.name);
     }
