@@ -36,19 +36,16 @@ class LayoutWalk {
   template <class Actions>
   const Descriptor* nextData(Actions& actions);
 
-  // Right after nextData: takes up to `wanted` further items for the same
-  // data descriptor, as many as its repeat count still owes, and returns
-  // how many it took. Nothing stands between them.
-  int takeRepeats(int wanted) {
-    const int taken = wanted < dataLeft_ ? wanted : dataLeft_;
-    dataLeft_ -= taken;
-    if (taken > 0 && dataLeft_ == 0) ++index_;
-    return taken;
-  }
   // Right after nextData served an element of an item with `left` elements
-  // still to go, that one included: that element and the ones takeRepeats
-  // adds to it, as a count.
-  int takeRun(int left) { return 1 + takeRepeats(left - 1); }
+  // still to go, that one included: takes as many of the next ones for the
+  // same data descriptor as its repeat count still owes, and returns the
+  // count with the served one. Nothing stands between them.
+  int takeRun(int left) {
+    const int more = left - 1 < dataLeft_ ? left - 1 : dataLeft_;
+    dataLeft_ -= more;
+    if (more > 0 && dataLeft_ == 0) ++index_;
+    return 1 + more;
+  }
 
   // After the last item: walks on, carrying out literals, nX, / and \, up to
   // the next data descriptor or the end of the layout.
