@@ -103,9 +103,10 @@ Finished runInput(const BatchOptions& options, const std::string& input,
                   bool lineEach) {
   const std::string base = outputBase(options, input);
   const std::string report = reportPathOf(options, input);
-  const RunOutcome outcome = runOne(input, report);
-  std::vector<Diagnostic> messages = runDiagnostics(outcome, input, report);
   const bool results = options.csv || options.json || options.svg;
+  const RunOutcome outcome = runOne(
+      input, report, results ? StationRows::kKept : StationRows::kDropped);
+  std::vector<Diagnostic> messages = runDiagnostics(outcome, input, report);
   const WatershedResult result =
       results ? readWatershedResult(outcome) : WatershedResult{};
 

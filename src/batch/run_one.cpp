@@ -12,7 +12,8 @@ namespace {
 
 class Capture final : public RunObserver {
  public:
-  explicit Capture(RunOutcome& outcome) : outcome_(outcome) {}
+  Capture(RunOutcome& outcome, StationRows rows)
+      : outcome_(outcome), rows_(rows) {}
 
   void stationBlockDone(const WatershedRun& run) override {
     StationBlock block;
@@ -21,6 +22,12 @@ class Capture final : public RunObserver {
     block.name = run.stationName;
     block.area = run.stationArea;
     block.yearCount = run.yearCount;
+    if (rows_ == StationRows::kKept) keepRows(run, block);
+    outcome_.stations.push_back(std::move(block));
+  }
+
+ private:
+  static void keepRows(const WatershedRun& run, StationBlock& block) {
     const MonthGrid& slot = run.weightedRain[run.stationNumber - 1];
     const auto years = static_cast<std::size_t>(run.yearCount);
     block.yearLabels.reserve(years);
@@ -36,11 +43,10 @@ class Capture final : public RunObserver {
       block.rain.push_back(rain);
       block.weighted.push_back(weighted);
     }
-    outcome_.stations.push_back(std::move(block));
   }
 
- private:
   RunOutcome& outcome_;
+  StationRows rows_;
 };
 
 // A failure met while the report was written out at the end comes after the
@@ -81,12 +87,14 @@ void addWriteOutFailures(std::string_view error, RunOutcome& outcome) {
 
 }  // namespace
 
-RunOutcome runOne(const std::string& inputPath, const std::string& reportPath) {
+RunOutcome runOne(const std::string& inputPath, const std::string& reportPath,
+                  StationRows rows) {
   RunOutcome outcome;
   outcome.state = std::make_unique<WatershedRun>();
-  Capture capture(outcome);
+  Capture capture(outcome, rows);
   FilesRunResult result =
-      runFiles(inputPath, reportPath, *outcome.state, &capture);
+      runFiles(inputPath, reportPath, *outcome.state, &capture,
+               records::LARGE_FILE_BLOCK_BYTES);
   outcome.status = result.status;
   if (result.failure) outcome.failures.push_back(std::move(*result.failure));
   addWriteOutFailures(result.error, outcome);

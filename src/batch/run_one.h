@@ -15,7 +15,7 @@
 namespace kajiyama::batch {
 
 // A station block as it stood after its tables were written and its
-// rainfall weighted.
+// rainfall weighted. The rows are kept only when the run was asked for them.
 struct StationBlock {
   int slot = 0;  // the station number
   records::Text80 heading{};
@@ -38,9 +38,13 @@ struct RunOutcome {
   std::unique_ptr<WatershedRun> state;  // the state as the run left it
 };
 
+enum class StationRows { kKept, kDropped };
+
 // Runs the input data file `inputPath` and writes its report to `reportPath`,
-// as the console program does when both answers are those names. Safe to
-// call from several threads at once.
-RunOutcome runOne(const std::string& inputPath, const std::string& reportPath);
+// as the console program does when both answers are those names; the files
+// are read and written in large blocks. Safe to call from several threads at
+// once.
+RunOutcome runOne(const std::string& inputPath, const std::string& reportPath,
+                  StationRows rows = StationRows::kKept);
 
 }  // namespace kajiyama::batch

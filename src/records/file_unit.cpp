@@ -23,13 +23,15 @@ Failure writeFailureFor(int error) {
 
 }  // namespace
 
-FileUnit::FileUnit(int number, std::string name, const OpenedFile& file)
+FileUnit::FileUnit(int number, std::string name, const OpenedFile& file,
+                   std::size_t blockBytes)
     : Unit(number, std::move(name)),
       fd_(file.fd),
       access_(file.access),
       regular_(file.regular),
       created_(file.created),
-      identity_(identityOfOpenFile(fd_)) {}
+      identity_(identityOfOpenFile(fd_)),
+      blockBytes_(blockBytes) {}
 
 FileUnit::~FileUnit() {
   if (fd_ >= 0) ::close(fd_);
@@ -44,13 +46,15 @@ bool FileUnit::beginRecord() {
 
 bool FileUnit::refill() {
   if (atEnd_) return false;
+  if (!readBlock_) readBlock_.reset(new char[blockBytes_]);
   for (;;) {
-    const ssize_t got = ::read(fd_, readBlock_, sizeof readBlock_);
+    const ssize_t got =
+        ::read(fd_, readBlock_.get(), transferCount(blockBytes_));
     if (got > 0) {
       blockOffset_ = bytesFetched_;
-      block_ = readBlock_;
-      pos_ = readBlock_;
-      end_ = readBlock_ + got;
+      block_ = readBlock_.get();
+      pos_ = block_;
+      end_ = block_ + got;
       bytesFetched_ += got;
       return true;
     }
@@ -78,6 +82,7 @@ void FileUnit::startWriting() {
     const int error = cutFile(fd_, reached);
     if (error != 0) writeFailure(writeFailureFor(error), *this);
   }
+  writeBlock_.reset(new char[blockBytes_]);
   writing_ = true;
 }
 
@@ -85,9 +90,9 @@ void FileUnit::writeRecord(std::string_view bytes, bool lineEnd) {
   if (!writing_) startWriting();
   // A record and its line end that fit in the block's room go in with one
   // copy; only a record that fills the block is passed on in pieces.
-  const std::size_t room = sizeof writeBlock_ - writeFill_;
+  const std::size_t room = blockBytes_ - writeFill_;
   if (bytes.size() + 2 < room) {
-    char* const at = writeBlock_ + writeFill_;
+    char* const at = writeBlock_.get() + writeFill_;
     std::memcpy(at, bytes.data(), bytes.size());
     writeFill_ += bytes.size();
     if (lineEnd) {
@@ -103,12 +108,12 @@ void FileUnit::writeRecord(std::string_view bytes, bool lineEnd) {
 
 void FileUnit::append(std::string_view bytes) {
   while (!bytes.empty()) {
-    const std::size_t room = sizeof writeBlock_ - writeFill_;
+    const std::size_t room = blockBytes_ - writeFill_;
     const std::size_t piece = bytes.size() < room ? bytes.size() : room;
-    std::memcpy(writeBlock_ + writeFill_, bytes.data(), piece);
+    std::memcpy(writeBlock_.get() + writeFill_, bytes.data(), piece);
     writeFill_ += piece;
     bytes.remove_prefix(piece);
-    if (writeFill_ == sizeof writeBlock_) {
+    if (writeFill_ == blockBytes_) {
       const Failure failure = writeOut();
       if (failure != Failure::kNone) {
         writeFailure(failure, *this);
@@ -121,7 +126,7 @@ Failure FileUnit::writeOut() {
   std::size_t done = 0;
   while (done < writeFill_) {
     const ssize_t written =
-        ::write(fd_, writeBlock_ + done, transferCount(writeFill_ - done));
+        ::write(fd_, writeBlock_.get() + done, transferCount(writeFill_ - done));
     if (written < 0) {
       if (errno == EINTR) continue;
       const int error = errno;

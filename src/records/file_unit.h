@@ -1,8 +1,11 @@
-// A sequential text file connected to a unit: read in blocks of 1024 bytes,
-// records written with CR LF through a 1024-byte buffer.
+// A sequential text file connected to a unit: read in blocks (of 1024 bytes
+// in the console program), records written with CR LF through a buffer of
+// the same size.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "records/system_files.h"
@@ -22,7 +25,8 @@ struct OpenedFile {
 
 class FileUnit final : public Unit {
  public:
-  FileUnit(int number, std::string name, const OpenedFile& file);
+  FileUnit(int number, std::string name, const OpenedFile& file,
+           std::size_t blockBytes);
   ~FileUnit() override;
 
   bool beginRecord() override;
@@ -49,8 +53,11 @@ class FileUnit final : public Unit {
   bool atEnd_ = false;
   bool writing_ = false;
   std::int64_t bytesFetched_ = 0;
-  char readBlock_[FILE_BLOCK_BYTES] = {};
-  char writeBlock_[FILE_BLOCK_BYTES] = {};
+  std::size_t blockBytes_;
+  // Each made at the first read or write: a unit that is only read has no
+  // write block.
+  std::unique_ptr<char[]> readBlock_;
+  std::unique_ptr<char[]> writeBlock_;
   std::size_t writeFill_ = 0;
 };
 

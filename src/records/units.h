@@ -22,6 +22,10 @@ namespace kajiyama::records {
 inline constexpr int CONSOLE_UNIT = -1;
 inline constexpr int MAX_FILE_UNITS = 20;
 inline constexpr int FILE_BLOCK_BYTES = 1024;
+// Blocks of a run that is not bound to the 1024 bytes: what a report holds
+// after a run does not depend on its block size, only the number of reads
+// and writes that pass it.
+inline constexpr int LARGE_FILE_BLOCK_BYTES = 64 * 1024;
 inline constexpr int CONSOLE_BUFFER_BYTES = 132;
 
 // Where the console reads and writes: the process's standard streams, or
@@ -206,7 +210,9 @@ enum class UnitUse { kReadAndWrite, kReadOnly, kWriteOnly };
 // runs share nothing.
 class RecordUnits {
  public:
-  RecordUnits(ConsoleStreams& streams, std::vector<std::string> arguments);
+  // File units read and write in blocks of `fileBlockBytes`.
+  RecordUnits(ConsoleStreams& streams, std::vector<std::string> arguments,
+              int fileBlockBytes = FILE_BLOCK_BYTES);
   ~RecordUnits();
   RecordUnits(const RecordUnits&) = delete;
   RecordUnits& operator=(const RecordUnits&) = delete;
@@ -235,6 +241,7 @@ class RecordUnits {
   std::vector<std::unique_ptr<Unit>> files_;
   std::vector<std::string> arguments_;
   std::size_t argumentsTaken_ = 0;
+  int fileBlockBytes_;
   bool exited_ = false;
   std::optional<RunFailure> failure_;
 };

@@ -20,11 +20,11 @@ void fillName(records::Text80& field, const std::string& path) {
 
 FilesRunResult runFiles(const std::string& inputPath,
                         const std::string& reportPath, WatershedRun& run,
-                        RunObserver* observer) {
+                        RunObserver* observer, int fileBlockBytes) {
   records::CapturedStreams streams;
   FilesRunResult result;
   {
-    records::RecordUnits units(streams, {});
+    records::RecordUnits units(streams, {}, fileBlockBytes);
     run.units = &units;
     run.inputUnit = INPUT_UNIT;
     run.reportUnit = REPORT_UNIT;

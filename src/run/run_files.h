@@ -7,6 +7,7 @@
 #include <string>
 
 #include "records/run_end.h"
+#include "records/units.h"
 #include "run/run_observer.h"
 #include "watershed/watershed_run.h"
 
@@ -42,9 +43,12 @@ struct FilesRunResult {
 // run's final state (its `units` pointer null again). The report file
 // holds the same bytes as the console program's report for that input.
 // Runs share nothing: several may go on at once on different threads.
-// `observer`, if any, is told of each complete station block.
+// `observer`, if any, is told of each complete station block. The files
+// are read and written in blocks of `fileBlockBytes`; the report's bytes do
+// not depend on it.
 FilesRunResult runFiles(const std::string& inputPath,
                         const std::string& reportPath, WatershedRun& run,
-                        RunObserver* observer = nullptr);
+                        RunObserver* observer = nullptr,
+                        int fileBlockBytes = records::FILE_BLOCK_BYTES);
 
 }  // namespace kajiyama

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -175,6 +176,53 @@ TEST(RunFiles, ReportEqualsTheConsoleProgramsAlsoWhenARunFails) {
         runFiles(dir.file("IN.DAT"), dir.file("F.OUT"), *run);
     EXPECT_EQ(result.status, program.status);
     EXPECT_EQ(dir.read("F.OUT"), dir.read("P.OUT"));
+  }
+}
+
+// The block size sets how many reads and writes pass the files, nothing
+// else: a block of 1 byte sends every field through the bytes one by one,
+// one of 7 splits fields and line ends between blocks, and one of 64 KiB
+// holds the whole input. The report, the console bytes, the status and
+// where the failure was met stay those of the 1024-byte blocks.
+TEST(RunFiles, BlockSizeChangesNoByteOfTheRun) {
+  const std::string inputs[] = {
+      dataFile("largest.dat"),
+      dataFile("three_stations.dat"),
+      dataFile("precision_ties.dat"),
+      dataFile("hostile/garbage.bin"),
+      oneStation("  1x0.000"),
+      std::string(1100, 'N') + oneStation("  1x0.000").substr(9),
+      oneStation("  100.000", false),
+      oneStation("    0.000"),
+      "HAN RIVER\n    1  100.000\nSTATION ONE\n    1\nSEOUL\n"
+      "    2  100.000\n" +
+          YEAR_ROW,
+  };
+  for (const std::string& input : inputs) {
+    SCOPED_TRACE(input.substr(0, 40));
+    TempDir dir;
+    dir.write("IN.DAT", input);
+    auto expectedRun = std::make_unique<WatershedRun>();
+    const FilesRunResult expected = runFiles(
+        dir.file("IN.DAT"), dir.file("A.OUT"), *expectedRun, nullptr, 1024);
+    for (const int blockBytes : {1, 7, records::LARGE_FILE_BLOCK_BYTES}) {
+      SCOPED_TRACE(blockBytes);
+      auto run = std::make_unique<WatershedRun>();
+      const FilesRunResult result = runFiles(
+          dir.file("IN.DAT"), dir.file("B.OUT"), *run, nullptr, blockBytes);
+      EXPECT_EQ(result.status, expected.status);
+      EXPECT_EQ(result.output, expected.output);
+      EXPECT_EQ(result.error,
+                std::regex_replace(expected.error, std::regex("A\\.OUT"),
+                                   "B.OUT"));
+      ASSERT_EQ(result.failure.has_value(), expected.failure.has_value());
+      if (result.failure) {
+        EXPECT_EQ(result.failure->code, expected.failure->code);
+        EXPECT_EQ(result.failure->line, expected.failure->line);
+        EXPECT_EQ(result.failure->column, expected.failure->column);
+      }
+      EXPECT_EQ(dir.read("B.OUT"), dir.read("A.OUT"));
+    }
   }
 }
 
