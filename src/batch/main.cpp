@@ -2,6 +2,10 @@
 // for spreadsheets and plots.
 #include <CLI/CLI.hpp>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "batch/calibrate_command.h"
 #include "batch/check_command.h"
 #include "batch/convert_command.h"
@@ -9,7 +13,24 @@
 #include "batch/evaluate_command.h"
 #include "batch/run_command.h"
 
+namespace {
+
+// Each run takes and gives back the same few blocks of memory (its state,
+// its 64 KiB file blocks, its report's results). Given back to the system
+// after every run, they would be faulted in again by the next: keep what
+// was freed for the next run of the thread, and never map a block of its
+// own for them.
+void keepFreedMemoryForTheNextRun() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
+#endif
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  keepFreedMemoryForTheNextRun();
   CLI::App app{"Monthly runoff of many watersheds by the Kajiyama method",
                "kajiyama-batch"};
   app.set_version_flag("--version", "kajiyama-batch 1.0");
