@@ -125,8 +125,8 @@ void FileUnit::append(std::string_view bytes) {
 Failure FileUnit::writeOut() {
   std::size_t done = 0;
   while (done < writeFill_) {
-    const ssize_t written =
-        ::write(fd_, writeBlock_.get() + done, transferCount(writeFill_ - done));
+    const ssize_t written = ::write(fd_, writeBlock_.get() + done,
+                                    transferCount(writeFill_ - done));
     if (written < 0) {
       if (errno == EINTR) continue;
       const int error = errno;

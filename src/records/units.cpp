@@ -58,8 +58,7 @@ void Unit::skipRecord() {
 }
 
 RecordUnits::RecordUnits(ConsoleStreams& streams,
-                         std::vector<std::string> arguments,
-                         int fileBlockBytes)
+                         std::vector<std::string> arguments, int fileBlockBytes)
     : console_(streams),
       arguments_(std::move(arguments)),
       fileBlockBytes_(fileBlockBytes) {}
@@ -258,9 +257,9 @@ void openUnit(RecordUnits& units, int unit, std::string_view nameItem,
 
   const OpenedFile file =
       openFile(name, status, use, exists ? &existing : nullptr, unit);
-  units.files_.push_back(
-      std::make_unique<FileUnit>(unit, std::move(name), file,
-                                 static_cast<std::size_t>(units.fileBlockBytes_)));
+  units.files_.push_back(std::make_unique<FileUnit>(
+      unit, std::move(name), file,
+      static_cast<std::size_t>(units.fileBlockBytes_)));
 }
 
 }  // namespace kajiyama::records

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -173,6 +174,45 @@ TEST(EvaluateCommandTest, Failures) {
     EXPECT_EQ(result.status, 1);
   }
   EXPECT_EQ(runBatch(dir.path(), {"evaluate", "in.dat"}).status, 2);
+}
+
+// Observed flows that never change leave the measures that divide by their
+// spread without a value: n/a in the text, null in JSON. Calibrate, which
+// looks for the largest efficiency, has nothing to go by.
+TEST(EvaluateCommandTest, EqualObservedFlowsLeaveTheEfficienciesWithoutValue) {
+  const TempDir dir;
+  dir.write("in.dat", fixtureWith());
+  dir.write("equal.csv",
+            "year,month,discharge_m3s\n2001,1,2.0\n2001,2,2.0\n2001,3,2.0\n");
+
+  const ProgramResult text =
+      runBatch(dir.path(), {"evaluate", "in.dat", "--observed", "equal.csv"});
+  EXPECT_EQ(text.output,
+            "in.dat: 3 months compared with equal.csv, K = 0.35\n"
+            "  NSE           n/a\n"
+            "  KGE           n/a\n"
+            "  R\xC2\xB2            n/a\n"
+            "  PBIAS      -25.91 %\n"
+            "  RMSE        0.646 m\xC2\xB3/s\n");
+  EXPECT_EQ(text.error, "");
+  EXPECT_EQ(text.status, 0);
+
+  const ProgramResult json = runBatch(
+      dir.path(), {"evaluate", "in.dat", "--observed", "equal.csv", "--json"});
+  EXPECT_EQ(json.status, 0);
+  const nlohmann::json object = nlohmann::json::parse(json.output);
+  for (const char* measure : {"nse", "kge", "r2"}) {
+    EXPECT_TRUE(object.at(measure).is_null()) << measure;
+  }
+  EXPECT_EQ(object.at("months"), 3);
+
+  const ProgramResult calibrate =
+      runBatch(dir.path(), {"calibrate", "in.dat", "--observed", "equal.csv"});
+  EXPECT_EQ(calibrate.output, "");
+  EXPECT_EQ(calibrate.error,
+            "in.dat: error: the observed flows are all equal: the "
+            "Nash-Sutcliffe efficiency has no value\n");
+  EXPECT_EQ(calibrate.status, 1);
 }
 
 TEST(CalibrateCommandTest, FindsTheCoefficientAndWritesItIn) {

@@ -261,6 +261,24 @@ TEST(BatchRun, AnInputNamedLikeItsReportIsLeftAlone) {
   EXPECT_EQ(dir.read("X.out"), joined(basinLines()));
 }
 
+// A result that can't be written makes the run of its input fail, after
+// its report was written; the other results are still written.
+TEST(BatchRun, AResultThatCantBeWrittenFailsItsRun) {
+  TempDir dir;
+  dir.write("X.DAT", joined(basinLines()));
+  fs::create_directory(dir.file("X.svg"));
+  fs::create_directory(dir.file("X.json"));
+  const ProgramResult run =
+      runBatch(dir.path(), {"run", "--svg", "--json", "X.DAT"});
+  EXPECT_EQ(run.error,
+            "X.svg: error: cannot write: Is a directory\n"
+            "X.json: error: cannot write: Is a directory\n"
+            "failed  X.DAT (exit status 1)\n");
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(dir.exists("X.out"));
+}
+
 TEST(BatchRun, QuietShowsOnlyTheMessagesOfFailedRuns) {
   TempDir dir;
   dir.write("good.dat", joined(basinLines()));
@@ -292,6 +310,17 @@ TEST(BatchRun, UsageErrorsEndWithStatus2AndWriteNothing) {
       {{"run", "X.DAT", "sub/X.DAT", "--out-dir", "out"},
        "kajiyama-batch run: inputs X.DAT and sub/X.DAT would both write "
        "out/X.out\n"},
+      {{"run", "X.DAT", "X.DAT"},
+       "kajiyama-batch run: input X.DAT is named twice\n"},
+      {{"convert", "OUT.DAT"},
+       "kajiyama-batch convert: give either --from-utf8 IN or --from-csv "
+       "RAIN.csv\n"},
+      {{"convert", "--from-utf8", "X.DAT", "--from-csv", "R.csv", "OUT.DAT"},
+       "kajiyama-batch convert: give either --from-utf8 IN or --from-csv "
+       "RAIN.csv\n"},
+      {{"convert", "--from-csv", "R.csv", "--k", "0.3", "OUT.DAT"},
+       "kajiyama-batch convert: --from-csv needs --watershed-name, "
+       "--watershed-area and --k\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.empty() ? "" : c.arguments.front());

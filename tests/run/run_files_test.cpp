@@ -212,9 +212,9 @@ TEST(RunFiles, BlockSizeChangesNoByteOfTheRun) {
           dir.file("IN.DAT"), dir.file("B.OUT"), *run, nullptr, blockBytes);
       EXPECT_EQ(result.status, expected.status);
       EXPECT_EQ(result.output, expected.output);
-      EXPECT_EQ(result.error,
-                std::regex_replace(expected.error, std::regex("A\\.OUT"),
-                                   "B.OUT"));
+      EXPECT_EQ(
+          result.error,
+          std::regex_replace(expected.error, std::regex("A\\.OUT"), "B.OUT"));
       ASSERT_EQ(result.failure.has_value(), expected.failure.has_value());
       if (result.failure) {
         EXPECT_EQ(result.failure->code, expected.failure->code);
