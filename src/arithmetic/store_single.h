@@ -36,13 +36,19 @@ struct RoundedSingle {
 //     and 2^128 (the tie goes to the even 2^128).
 // The rounding is one rounding, from the 64-bit significand straight to
 // single precision, subnormal singles included.
+//
+// A NaN rounds to a NaN, an infinity to an infinity, and a finite value to
+// an infinity only when it overflows: the rounded value alone tells whether
+// there is a fault, and which one is asked only then.
 template <class Value>
 RoundedSingle roundToSingle(const Value& value) {
+  const float single = toSingle(value);
+  if (std::isfinite(single)) [[likely]] {
+    return {single, false, FloatingFault::kInvalid};
+  }
   if (isNaN(value)) return {0.0f, true, FloatingFault::kInvalid};
   if (isInfinite(value)) return {0.0f, true, FloatingFault::kDivideByZero};
-  const float single = toSingle(value);
-  if (std::isinf(single)) return {0.0f, true, FloatingFault::kOverflow};
-  return {single, false, FloatingFault::kInvalid};
+  return {0.0f, true, FloatingFault::kOverflow};
 }
 
 // The value rounded to single precision where the run stores it. A fault
