@@ -2,8 +2,9 @@
 # Throughput of kajiyama-batch against the console program: N runs of
 # tests/data/largest.dat (default 1000) as N processes of kajiyama, then
 # through one `kajiyama-batch run --jobs 1`, then with --jobs equal to the
-# cores. Prints runs per second, the ratios and the batch's peak memory.
-# Each is the median of ROUNDS runs (default 5).
+# cores. Prints runs per second, the ratios, the batch's peak memory and,
+# for the scaling, the machine's own ceiling: how a loop that only computes
+# scales over the cores. Each is the median of ROUNDS runs (default 5).
 #
 #   [ROUNDS=R] tools/bench_batch.sh [BUILD_DIR] [N]
 set -euo pipefail
@@ -63,18 +64,36 @@ diff -rq "$work/console" "$work/all" > /dev/null
 read -r _ _ smallPeak < <(measure "$work/one" "$batch" run --quiet --jobs 1 \
   --out-dir "$work/one" "${inputs[@]:0:10}")
 
+# The machine's own ceiling for the scaling: a loop that only computes, once
+# alone and then as many copies at once as there are cores. No file, no
+# system call, no shared memory: what it loses is what the cores lose to
+# each other (shared caches, a host that runs other guests).
+spin() {
+  local i
+  for ((i = 0; i < 60000; ++i)); do :; done
+}
+export -f spin
+read -r spinOneWall _ _ < <(measure "" bash -c spin)
+read -r spinAllWall _ _ < <(measure "" bash -c '
+  for ((c = 0; c < '"$cores"'; ++c)); do spin & done
+  wait')
+
 python3 - "$count" "$cores" "$consoleWall" "$consoleCpu" "$oneWall" "$oneCpu" \
-  "$allWall" "$allCpu" "$onePeak" "$allPeak" "$smallPeak" "$(cut -d' ' -f1 /proc/loadavg)" <<'PY'
+  "$allWall" "$allCpu" "$onePeak" "$allPeak" "$smallPeak" "$(cut -d' ' -f1 /proc/loadavg)" \
+  "$spinOneWall" "$spinAllWall" <<'PY'
 import sys
 count, cores = int(sys.argv[1]), int(sys.argv[2])
 cw, cc, ow, oc, aw, ac = map(float, sys.argv[3:9])
 one_peak, all_peak, small_peak = map(int, sys.argv[9:12])
 load = sys.argv[12]
+spin_one, spin_all = map(float, sys.argv[13:15])
 print(f"{count} runs of tests/data/largest.dat, {cores} cores, load average {load}")
 print(f"  console program, one process each: {count / cw:8.1f} runs/s, {1000 * cc / count:.2f} ms CPU a run")
 print(f"  kajiyama-batch --jobs 1:           {count / ow:8.1f} runs/s, {1000 * oc / count:.2f} ms CPU a run"
       f"  ({cw / ow:.1f}x the console program's throughput, {cc / oc:.1f}x in CPU time)")
 print(f"  kajiyama-batch --jobs {cores}:{' ' * (13 - len(str(cores)))}{count / aw:8.1f} runs/s"
       f"  ({ow / aw:.1f}x --jobs 1, {ow / aw / cores:.2f} x cores)")
+print(f"  a loop that only computes, {cores} copies against 1:"
+      f"{' ' * (10 - len(str(cores)))}{cores * spin_one / spin_all:.1f}x  ({spin_one / spin_all:.2f} x cores: the machine's ceiling)")
 print(f"  peak memory: {one_peak} kB (--jobs 1), {all_peak} kB (--jobs {cores}); 10 inputs: {small_peak} kB")
 PY
