@@ -9,8 +9,9 @@
 
 namespace kajiyama::testing {
 
-// Runs kajiyama-batch with `arguments` in `dir`, standard input empty.
-// Gives up (and fails the test) after `timeoutSeconds`.
+// Runs kajiyama-batch with `arguments` in `dir`, standard input empty, and
+// standard output and error read to their ends. Gives up (and fails the
+// test) after `timeoutSeconds`.
 ProgramResult runBatch(const std::string& dir,
                        const std::vector<std::string>& arguments,
                        int timeoutSeconds = 120);

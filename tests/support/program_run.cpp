@@ -70,6 +70,13 @@ ProgramResult runProgram(const TempDir& dir, std::string_view input,
 ProgramResult runProgram(const TempDir& dir, std::string_view input,
                          const std::vector<std::string>& arguments,
                          const StreamSetup& setup) {
+  return runProgram(dir.path(), input, arguments, setup);
+}
+
+ProgramResult runProgram(const std::string& workingDirectory,
+                         std::string_view input,
+                         const std::vector<std::string>& arguments,
+                         const StreamSetup& setup) {
   // A program that ends before it has read all its input must not end the
   // test with it.
   std::signal(SIGPIPE, SIG_IGN);
@@ -122,7 +129,7 @@ ProgramResult runProgram(const TempDir& dir, std::string_view input,
     for (int fd = 0; fd < 3; ++fd) {
       if (setup.closed[fd]) ::close(fd);
     }
-    if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
+    if (::chdir(workingDirectory.c_str()) != 0) ::_exit(127);
     ::setenv("KAJIYAMA", KAJIYAMA_BINARY, 1);
     ::execv(argv[0], argv.data());
     ::_exit(127);

@@ -49,6 +49,11 @@ ProgramResult runProgram(const TempDir& dir, std::string_view input,
 ProgramResult runProgram(const TempDir& dir, std::string_view input,
                          const std::vector<std::string>& arguments,
                          const StreamSetup& setup);
+// The same in the directory `workingDirectory`.
+ProgramResult runProgram(const std::string& workingDirectory,
+                         std::string_view input,
+                         const std::vector<std::string>& arguments,
+                         const StreamSetup& setup);
 
 // The same run inside this process (runWatershed with captured streams),
 // with `dir` as the working directory for its duration.

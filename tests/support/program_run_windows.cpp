@@ -56,8 +56,16 @@ constexpr DWORD RUN_TIME_LIMIT_MS = 120000;
 
 }  // namespace
 
-ProgramResult runProgram(const TempDir& dir, std::string_view input,
-                         const std::vector<std::string>& arguments) {
+ProgramResult runProgram(const std::string& workingDirectory,
+                         std::string_view input,
+                         const std::vector<std::string>& arguments,
+                         const StreamSetup& setup) {
+  // Only the plain setup: the others need POSIX descriptors and pipes.
+  if (setup.closed[0] || setup.closed[1] || setup.closed[2] ||
+      setup.inputLeftOpen || setup.outputUnread || setup.outputHungUpTerminal ||
+      setup.outputNonBlockingAndFull || !setup.command.empty()) {
+    throw std::runtime_error("stream setup not available on Windows");
+  }
   TempDir streams;
   streams.write("in", input);
   streams.write("out", "");
@@ -84,7 +92,7 @@ ProgramResult runProgram(const TempDir& dir, std::string_view input,
   PROCESS_INFORMATION process{};
   const BOOL started =
       CreateProcessA(binary.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                     0, nullptr, dir.path().c_str(), &startup, &process);
+                     0, nullptr, workingDirectory.c_str(), &startup, &process);
   CloseHandle(in);
   CloseHandle(out);
   CloseHandle(err);
@@ -107,15 +115,14 @@ ProgramResult runProgram(const TempDir& dir, std::string_view input,
 }
 
 ProgramResult runProgram(const TempDir& dir, std::string_view input,
+                         const std::vector<std::string>& arguments) {
+  return runProgram(dir.path(), input, arguments, StreamSetup{});
+}
+
+ProgramResult runProgram(const TempDir& dir, std::string_view input,
                          const std::vector<std::string>& arguments,
                          const StreamSetup& setup) {
-  // Only the plain setup: the others need POSIX descriptors and pipes.
-  if (setup.closed[0] || setup.closed[1] || setup.closed[2] ||
-      setup.inputLeftOpen || setup.outputUnread || setup.outputHungUpTerminal ||
-      setup.outputNonBlockingAndFull || !setup.command.empty()) {
-    throw std::runtime_error("stream setup not available on Windows");
-  }
-  return runProgram(dir, input, arguments);
+  return runProgram(dir.path(), input, arguments, setup);
 }
 
 }  // namespace kajiyama::testing
