@@ -12,6 +12,7 @@
 #include "batch/diagnostics.h"
 #include "batch/evaluate_command.h"
 #include "batch/run_command.h"
+#include "kajiyama_version.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ int main(int argc, char** argv) {
   keepFreedMemoryForTheNextRun();
   CLI::App app{"Monthly runoff of many watersheds by the Kajiyama method",
                "kajiyama-batch"};
-  app.set_version_flag("--version", "kajiyama-batch 1.0");
+  app.set_version_flag("--version",
+                       std::string("kajiyama-batch ") + KAJIYAMA_VERSION);
   app.require_subcommand(1);
   int status = 0;
   kajiyama::batch::addRunCommand(app, status);

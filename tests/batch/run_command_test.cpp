@@ -339,7 +339,7 @@ TEST(BatchRun, UsageErrorsEndWithStatus2AndWriteNothing) {
 TEST(BatchRun, VersionAndHelpGoToStandardOutput) {
   TempDir dir;
   const ProgramResult version = runBatch(dir.path(), {"--version"});
-  EXPECT_EQ(version.output, "kajiyama-batch 1.0\n");
+  EXPECT_EQ(version.output, "kajiyama-batch " KAJIYAMA_TEST_VERSION "\n");
   EXPECT_EQ(version.error, "");
   EXPECT_EQ(version.status, 0);
   const ProgramResult help = runBatch(dir.path(), {"run", "--help"});
