@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,38 +76,72 @@ TEST(CheckCommandTest, OutputAndStatus) {
   EXPECT_EQ(usage.output, "");
 }
 
+// The whole text and JSON of evaluate. Observed flows that never change
+// leave the measures that divide by their spread without a value: n/a in
+// the text, null in JSON.
 TEST(EvaluateCommandTest, TextAndJson) {
-  const TempDir dir;
-  dir.write("in.dat", fixtureWith());
-  dir.write("obs.csv", OBSERVED);
+  struct Case {
+    const char* shows;
+    std::string observed;
+    std::string text;
+    std::string json;
+  };
+  const Case cases[] = {
+      {"flows as a spreadsheet keeps them", OBSERVED,
+       "in.dat: 21 months compared with obs.csv, K = 0.35\n"
+       "  NSE        0.9912\n"
+       "  KGE        0.9756\n"
+       "  R\xC2\xB2         0.9916\n"
+       "  PBIAS       -0.48 %\n"
+       "  RMSE        0.237 m\xC2\xB3/s\n",
+       "{\n"
+       "  \"input\": \"in.dat\",\n"
+       "  \"observed\": \"obs.csv\",\n"
+       "  \"k\": 0.35,\n"
+       "  \"months\": 21,\n"
+       "  \"nse\": 0.9911747375988712,\n"
+       "  \"kge\": 0.9755679725679733,\n"
+       "  \"r2\": 0.9915968907237845,\n"
+       "  \"pbias_percent\": -0.48336181119977295,\n"
+       "  \"rmse_m3s\": 0.2365581707691619\n"
+       "}\n"},
+      {"flows that are all equal",
+       "year,month,discharge_m3s\n2001,1,2.0\n2001,2,2.0\n2001,3,2.0\n",
+       "in.dat: 3 months compared with obs.csv, K = 0.35\n"
+       "  NSE           n/a\n"
+       "  KGE           n/a\n"
+       "  R\xC2\xB2            n/a\n"
+       "  PBIAS      -25.91 %\n"
+       "  RMSE        0.646 m\xC2\xB3/s\n",
+       "{\n"
+       "  \"input\": \"in.dat\",\n"
+       "  \"observed\": \"obs.csv\",\n"
+       "  \"k\": 0.35,\n"
+       "  \"months\": 3,\n"
+       "  \"nse\": null,\n"
+       "  \"kge\": null,\n"
+       "  \"r2\": null,\n"
+       "  \"pbias_percent\": -25.90980927149455,\n"
+       "  \"rmse_m3s\": 0.6455196451271878\n"
+       "}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    const TempDir dir;
+    dir.write("in.dat", fixtureWith());
+    dir.write("obs.csv", c.observed);
 
-  const ProgramResult text =
-      runBatch(dir.path(), {"evaluate", "in.dat", "--observed", "obs.csv"});
-  EXPECT_EQ(text.output,
-            "in.dat: 21 months compared with obs.csv, K = 0.35\n"
-            "  NSE        0.9912\n"
-            "  KGE        0.9756\n"
-            "  R\xC2\xB2         0.9916\n"
-            "  PBIAS       -0.48 %\n"
-            "  RMSE        0.237 m\xC2\xB3/s\n");
-  EXPECT_EQ(text.error, "");
-  EXPECT_EQ(text.status, 0);
+    const ProgramResult text =
+        runBatch(dir.path(), {"evaluate", "in.dat", "--observed", "obs.csv"});
+    EXPECT_EQ(text.output, c.text);
+    EXPECT_EQ(text.error, "");
+    EXPECT_EQ(text.status, 0);
 
-  const ProgramResult json = runBatch(
-      dir.path(), {"evaluate", "in.dat", "--observed", "obs.csv", "--json"});
-  EXPECT_EQ(json.output,
-            "{\n"
-            "  \"input\": \"in.dat\",\n"
-            "  \"observed\": \"obs.csv\",\n"
-            "  \"k\": 0.35,\n"
-            "  \"months\": 21,\n"
-            "  \"nse\": 0.9911747375988712,\n"
-            "  \"kge\": 0.9755679725679733,\n"
-            "  \"r2\": 0.9915968907237845,\n"
-            "  \"pbias_percent\": -0.48336181119977295,\n"
-            "  \"rmse_m3s\": 0.2365581707691619\n"
-            "}\n");
-  EXPECT_EQ(json.status, 0);
+    const ProgramResult json = runBatch(
+        dir.path(), {"evaluate", "in.dat", "--observed", "obs.csv", "--json"});
+    EXPECT_EQ(json.output, c.json);
+    EXPECT_EQ(json.status, 0);
+  }
 }
 
 TEST(EvaluateCommandTest, HydrographWithTheObservedFlows) {
@@ -176,36 +209,13 @@ TEST(EvaluateCommandTest, Failures) {
   EXPECT_EQ(runBatch(dir.path(), {"evaluate", "in.dat"}).status, 2);
 }
 
-// Observed flows that never change leave the measures that divide by their
-// spread without a value: n/a in the text, null in JSON. Calibrate, which
-// looks for the largest efficiency, has nothing to go by.
-TEST(EvaluateCommandTest, EqualObservedFlowsLeaveTheEfficienciesWithoutValue) {
+// Observed flows that never change give no efficiency to look for the
+// largest of.
+TEST(CalibrateCommandTest, AllEqualObservedFlowsGiveNothingToGoBy) {
   const TempDir dir;
   dir.write("in.dat", fixtureWith());
   dir.write("equal.csv",
             "year,month,discharge_m3s\n2001,1,2.0\n2001,2,2.0\n2001,3,2.0\n");
-
-  const ProgramResult text =
-      runBatch(dir.path(), {"evaluate", "in.dat", "--observed", "equal.csv"});
-  EXPECT_EQ(text.output,
-            "in.dat: 3 months compared with equal.csv, K = 0.35\n"
-            "  NSE           n/a\n"
-            "  KGE           n/a\n"
-            "  R\xC2\xB2            n/a\n"
-            "  PBIAS      -25.91 %\n"
-            "  RMSE        0.646 m\xC2\xB3/s\n");
-  EXPECT_EQ(text.error, "");
-  EXPECT_EQ(text.status, 0);
-
-  const ProgramResult json = runBatch(
-      dir.path(), {"evaluate", "in.dat", "--observed", "equal.csv", "--json"});
-  EXPECT_EQ(json.status, 0);
-  const nlohmann::json object = nlohmann::json::parse(json.output);
-  for (const char* measure : {"nse", "kge", "r2"}) {
-    EXPECT_TRUE(object.at(measure).is_null()) << measure;
-  }
-  EXPECT_EQ(object.at("months"), 3);
-
   const ProgramResult calibrate =
       runBatch(dir.path(), {"calibrate", "in.dat", "--observed", "equal.csv"});
   EXPECT_EQ(calibrate.output, "");
