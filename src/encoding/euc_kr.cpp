@@ -7,6 +7,7 @@
 #endif
 
 #include <array>
+#include <optional>
 
 namespace kajiyama::encoding {
 
@@ -138,14 +139,17 @@ namespace {
 // that is not the second byte of a converted pair goes into *held instead.
 void convertLenient(std::string_view euc, std::string& out, std::string* held) {
   out.reserve(out.size() + euc.size() + euc.size() / 2);
-  Converter converter(true);
+  // Opened at the first pair: most console lines have none.
+  std::optional<Converter> converter;
   for (std::size_t i = 0; i < euc.size();) {
     const auto byte = static_cast<unsigned char>(euc[i]);
     if (i + 1 < euc.size() && isKsHigh(byte) &&
-        isKsHigh(static_cast<unsigned char>(euc[i + 1])) &&
-        converter.convert(euc.substr(i, 2), out)) {
-      i += 2;
-      continue;
+        isKsHigh(static_cast<unsigned char>(euc[i + 1]))) {
+      if (!converter) converter.emplace(true);
+      if (converter->convert(euc.substr(i, 2), out)) {
+        i += 2;
+        continue;
+      }
     }
     if (held != nullptr && i + 1 == euc.size() && isKsHigh(byte)) {
       *held = euc.substr(i);
