@@ -56,10 +56,20 @@ TEST(EucKr, StrictConversionStopsAtTheFirstInvalidByte) {
 }
 
 TEST(EucKr, Utf8ToEucKrAndBack) {
-  const Conversion euc = utf8ToEucKr("한탄강 ㎢ ㎥ (梶山)");
+  // The names and units of the reports: 북 BA CF, 한 C7 D1, 강 B0 AD,
+  // ㎢ A7 B4, ㎥ A7 A9, ▣ A2 C3, 서울 BC AD BF EF.
+  const Conversion euc = utf8ToEucKr("북한강 (㎢) ㎥ ▣ 서울");
   ASSERT_TRUE(euc.ok());
-  EXPECT_EQ(euc.bytes.size(), 2u * 7u + 5u);  // 7 two-byte characters
-  EXPECT_EQ(eucKrToUtf8(euc.bytes).bytes, "한탄강 ㎢ ㎥ (梶山)");
+  EXPECT_EQ(euc.bytes,
+            "\xBA\xCF\xC7\xD1\xB0\xAD (\xA7\xB4) \xA7\xA9 \xA2\xC3 "
+            "\xBC\xAD\xBF\xEF");
+  EXPECT_EQ(eucKrToUtf8(euc.bytes).bytes, "북한강 (㎢) ㎥ ▣ 서울");
+
+  // Hanja take two bytes each as well, and come back as they were.
+  const Conversion hanja = utf8ToEucKr("梶山");
+  ASSERT_TRUE(hanja.ok());
+  EXPECT_EQ(hanja.bytes.size(), 4u);
+  EXPECT_EQ(eucKrToUtf8(hanja.bytes).bytes, "梶山");
 }
 
 TEST(EucKr, Utf8WithoutACodeStopsAtItsCharacter) {
