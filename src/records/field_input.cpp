@@ -2,6 +2,7 @@
 #include "records/field_input.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -336,12 +337,16 @@ constexpr uint32_t eightDigitValue(uint64_t digits) {
 // have the shape above; only for 1 <= decimals < width <= 8.
 class PointedFields {
  public:
-  PointedFields(int width, int decimals)
+  // The fields of `width` and `decimals`, their masks made once.
+  static const PointedFields& of(int width, int decimals);
+
+  constexpr PointedFields() = default;
+  constexpr PointedFields(int width, int decimals)
       : serves_(width <= WORD_BYTES && decimals >= 1 && decimals < width) {
     if (!serves_) return;
     width_ = width;
     padBits_ = 8 * (WORD_BYTES - width);
-    padBlanks_ = BLANKS & ((uint64_t{1} << padBits_) - 1);
+    fieldBlanks_ = BLANKS << padBits_;
     const int pointShift = 8 * (WORD_BYTES - 1 - decimals);  // to its byte
     beforePoint_ = (uint64_t{1} << pointShift) - 1;
     zerosAndPoint_ = ZEROS ^ (uint64_t{'.' ^ '0'} << pointShift);
@@ -366,13 +371,14 @@ class PointedFields {
 
  private:
   bool readOne(const char* bytes, float& value) const {
-    // The field in the word's highest bytes, blanks below it.
-    const uint64_t word = (loadWord(bytes) << padBits_) | padBlanks_;
-    // The blanks before the first byte that is not one: whole bytes of zero
-    // bits once the blanks are taken out (the highest bit set only so that a
-    // blank field leaves its last byte to the test below).
+    // The field in the word's highest bytes, zero bytes below it.
+    const uint64_t word = loadWord(bytes) << padBits_;
+    // The blanks before the first byte that is not one, and the zero bytes
+    // below the field: whole bytes of zero bits once the field's blanks are
+    // taken out (the highest bit set only so that a blank field leaves its
+    // last byte to the test below).
     const int leadingBits =
-        std::countr_zero((word ^ BLANKS) | (uint64_t{1} << 63)) & ~7;
+        std::countr_zero((word ^ fieldBlanks_) | (uint64_t{1} << 63)) & ~7;
     // The other bytes as numbers: '0' to '9' turned into 0 to 9, a point in
     // the point's byte into 0; the leading blanks as 0.
     const uint64_t digits = ((word ^ zerosAndPoint_) >> leadingBits)
@@ -394,21 +400,43 @@ class PointedFields {
     return true;
   }
 
-  bool serves_;
+  bool serves_ = false;
   int width_ = 0;
   int padBits_ = 0;             // bits of the word below the field
-  uint64_t padBlanks_ = 0;      // blanks in them
+  uint64_t fieldBlanks_ = 0;    // blanks in the field's bytes
   uint64_t beforePoint_ = 0;    // the bytes below the point's
   uint64_t zerosAndPoint_ = 0;  // '0' in each byte, '.' in the point's
   uint64_t largestValues_ = 0;  // 0x80 - 10 in each byte, 0x7F in the point's
   double divisor_ = 1.0;        // 10^decimals
 };
 
+// Every width and decimals that PointedFields serves.
+constexpr auto POINTED_FIELDS = [] {
+  std::array<std::array<PointedFields, WORD_BYTES>, WORD_BYTES + 1> table;
+  for (int width = 2; width <= WORD_BYTES; ++width) {
+    for (int decimals = 1; decimals < width; ++decimals) {
+      table[static_cast<std::size_t>(width)]
+           [static_cast<std::size_t>(decimals)] =
+               PointedFields(width, decimals);
+    }
+  }
+  return table;
+}();
+
+const PointedFields& PointedFields::of(int width, int decimals) {
+  static constexpr PointedFields NONE;
+  if (width < 2 || width > WORD_BYTES || decimals < 1 || decimals >= width) {
+    return NONE;
+  }
+  return POINTED_FIELDS[static_cast<std::size_t>(width)]
+                       [static_cast<std::size_t>(decimals)];
+}
+
 }  // namespace
 
 int convertPlainRealFields(const char* bytes, const char* end, int width,
                            int decimals, float* values, int count) {
-  const PointedFields pointed(width, decimals);
+  const PointedFields& pointed = PointedFields::of(width, decimals);
   PlainDecimal plain;
   int converted = 0;
   for (;;) {
