@@ -2,10 +2,13 @@
 #include "records/field_input.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 namespace kajiyama::records {
@@ -288,18 +291,168 @@ bool plainValue(const PlainDecimal& plain, float& value) {
   return true;
 }
 
+// The F fields of a data file are nearly all written one way: at most 8
+// bytes, blanks, then digits with the point in the place the descriptor's
+// decimals give it, then that many digits ("  12.6" under F6.1). Such a
+// field is plain, its significand the value of its digits and its exponent
+// -decimals. A run of them is read a word at a time: the field's bytes side
+// by side in one 64-bit word, its last byte highest, each test made on all
+// of them at once.
+constexpr int WORD_BYTES = 8;
+constexpr uint64_t EVERY_BYTE = 0x0101010101010101;
+constexpr uint64_t HIGH_BITS = EVERY_BYTE * 0x80;
+constexpr uint64_t BLANKS = EVERY_BYTE * ' ';
+constexpr uint64_t ZEROS = EVERY_BYTE * '0';
+
+// The 8 bytes at `p`, the first one lowest, whatever the machine's order.
+uint64_t loadWord(const char* p) {
+  uint64_t word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, p, sizeof word);
+  } else {
+    for (int i = 0; i < WORD_BYTES; ++i) {
+      word |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    }
+  }
+  return word;
+}
+
+// The value of 8 decimal digits, one in each byte of `digits` (0 to 9, the
+// most significant lowest): neighbouring digits joined into pairs, then the
+// four pairs weighted by 10^6, 10^4, 10^2 and 1 in two multiplications whose
+// upper halves sum the terms.
+constexpr uint32_t eightDigitValue(uint64_t digits) {
+  // In the low byte of each 16-bit lane: 10 x its first digit + its second.
+  const uint64_t pairs = digits * 10 + (digits >> 8);
+  constexpr uint64_t FIRST_AND_THIRD_PAIR = 0x000000FF000000FF;
+  constexpr uint64_t BY_MILLION_AND_HUNDRED = 100 + (uint64_t{1000000} << 32);
+  constexpr uint64_t BY_TEN_THOUSAND_AND_ONE = 1 + (uint64_t{10000} << 32);
+  return static_cast<uint32_t>(
+      ((pairs & FIRST_AND_THIRD_PAIR) * BY_MILLION_AND_HUNDRED +
+       ((pairs >> 16) & FIRST_AND_THIRD_PAIR) * BY_TEN_THOUSAND_AND_ONE) >>
+      32);
+}
+
+// Fields of `width` bytes under `decimals`, read a word at a time while they
+// have the shape above; only for 1 <= decimals < width <= 8.
+class PointedFields {
+ public:
+  // The fields of `width` and `decimals`, their masks made once.
+  static const PointedFields& of(int width, int decimals);
+
+  constexpr PointedFields() = default;
+  constexpr PointedFields(int width, int decimals)
+      : serves_(width <= WORD_BYTES && decimals >= 1 && decimals < width) {
+    if (!serves_) return;
+    width_ = width;
+    padBits_ = 8 * (WORD_BYTES - width);
+    fieldBlanks_ = BLANKS << padBits_;
+    const int pointShift = 8 * (WORD_BYTES - 1 - decimals);  // to its byte
+    beforePoint_ = (uint64_t{1} << pointShift) - 1;
+    zerosAndPoint_ = ZEROS ^ (uint64_t{'.' ^ '0'} << pointShift);
+    largestValues_ =
+        (EVERY_BYTE * (0x80 - 10)) | (uint64_t{0x7F} << pointShift);
+    divisor_ = EXACT_POWERS_OF_TEN[decimals];
+  }
+
+  // Reads fields from `bytes` on into `values` while they have the shape
+  // and a whole word lies before `end`, up to `count` of them; returns how
+  // many.
+  int readRun(const char* bytes, const char* end, float* values,
+              int count) const {
+    if (!serves_ || end - bytes < WORD_BYTES) return 0;
+    const std::ptrdiff_t whole = (end - bytes - WORD_BYTES) / width_ + 1;
+    const int fields = whole < count ? static_cast<int>(whole) : count;
+    for (int read = 0; read < fields; ++read, bytes += width_) {
+      if (!readOne(bytes, values[read])) return read;
+    }
+    return fields;
+  }
+
+ private:
+  bool readOne(const char* bytes, float& value) const {
+    // The field in the word's highest bytes, zero bytes below it.
+    const uint64_t word = loadWord(bytes) << padBits_;
+    // The blanks before the first byte that is not one, and the zero bytes
+    // below the field: whole bytes of zero bits once the field's blanks are
+    // taken out (the highest bit set only so that a blank field leaves its
+    // last byte to the test below).
+    const int leadingBits =
+        std::countr_zero((word ^ fieldBlanks_) | (uint64_t{1} << 63)) & ~7;
+    // The other bytes as numbers: '0' to '9' turned into 0 to 9, a point in
+    // the point's byte into 0; the leading blanks as 0.
+    const uint64_t digits = ((word ^ zerosAndPoint_) >> leadingBits)
+                            << leadingBits;
+    // A digit's byte above 9, or the point's byte above 0, reaches its high
+    // bit when largestValues_ is added, or has it already; a carry into the
+    // next byte only sets that byte's high bit too, so none goes unseen.
+    if ((((digits + largestValues_) | digits) & HIGH_BITS) != 0) return false;
+    // Leading blanks that cover the point's byte leave only digits after it,
+    // a field without a point: its digits are divided by 10^decimals all the
+    // same. The point taken out: the digits before it moved up into its
+    // place, so all of them stand side by side, the last one highest.
+    const uint64_t before = digits & beforePoint_;
+    const uint64_t joined = digits - before + (before << 8);
+    // Below 10^8, exact as a double, and 10^decimals exact: one correctly
+    // rounded division, as plainValue makes it.
+    value = roundFieldToSingle(static_cast<double>(eightDigitValue(joined)) /
+                               divisor_);
+    return true;
+  }
+
+  bool serves_ = false;
+  int width_ = 0;
+  int padBits_ = 0;             // bits of the word below the field
+  uint64_t fieldBlanks_ = 0;    // blanks in the field's bytes
+  uint64_t beforePoint_ = 0;    // the bytes below the point's
+  uint64_t zerosAndPoint_ = 0;  // '0' in each byte, '.' in the point's
+  uint64_t largestValues_ = 0;  // 0x80 - 10 in each byte, 0x7F in the point's
+  double divisor_ = 1.0;        // 10^decimals
+};
+
+// Every width and decimals that PointedFields serves.
+constexpr auto POINTED_FIELDS = [] {
+  std::array<std::array<PointedFields, WORD_BYTES>, WORD_BYTES + 1> table;
+  for (int width = 2; width <= WORD_BYTES; ++width) {
+    for (int decimals = 1; decimals < width; ++decimals) {
+      table[static_cast<std::size_t>(width)]
+           [static_cast<std::size_t>(decimals)] =
+               PointedFields(width, decimals);
+    }
+  }
+  return table;
+}();
+
+const PointedFields& PointedFields::of(int width, int decimals) {
+  static constexpr PointedFields NONE;
+  if (width < 2 || width > WORD_BYTES || decimals < 1 || decimals >= width) {
+    return NONE;
+  }
+  return POINTED_FIELDS[static_cast<std::size_t>(width)]
+                       [static_cast<std::size_t>(decimals)];
+}
+
 }  // namespace
 
 int convertPlainRealFields(const char* bytes, const char* end, int width,
                            int decimals, float* values, int count) {
+  const PointedFields& pointed = PointedFields::of(width, decimals);
   PlainDecimal plain;
   int converted = 0;
-  for (; converted < count && end - bytes >= width; bytes += width) {
+  for (;;) {
+    const int run =
+        pointed.readRun(bytes, end, values + converted, count - converted);
+    converted += run;
+    bytes += static_cast<std::ptrdiff_t>(run) * width;
+    if (converted == count || end - bytes < width) break;
+    // A plain field of another shape, or one too near `end` for a word, byte
+    // by byte.
     if (!scanPlainDecimal<true>(bytes, bytes + width, decimals, plain) ||
         !plainValue(plain, values[converted])) {
       break;
     }
     ++converted;
+    bytes += width;
   }
   return converted;
 }

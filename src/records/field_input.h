@@ -109,7 +109,10 @@ RealField convertReal(std::string_view text, int decimals);
 // at the first field that is not plain (a comma, a CR or LF, an exponent, a
 // letter, a second point, a blank between digits, no digit at all), lies
 // beyond the single range, or does not lie whole before `end`, and leaves
-// its value as it was: the caller reads that one the general way.
+// its value as it was: the caller reads that one the general way. Fields of
+// up to 8 bytes written as the data files write them, blanks, digits and the
+// point where `decimals` puts it ("  12.6" under F6.1), are read a word at a
+// time while 8 bytes lie before `end`; the others byte by byte.
 //   width 6, decimals 1: "  12.3" -> 12.3   "  -4.5" -> -4.5   "   123" -> 12.3
 //                        "  12,3", "  12a3", "1 2 .5", "      " -> stop
 int convertPlainRealFields(const char* bytes, const char* end, int width,

@@ -333,6 +333,25 @@ TEST(PlainRealFieldsTest, ReadARunOfPlainFieldsUpToTheFirstOtherField) {
       {"  12.3 \xb1\xb2.5", 6, 1, 1},  // bytes above 127
       {"123456789012345678 1234567890123456789", 19, 0, 1},  // 19 digits
       {"-.000000000000000001", 20, 0, 1},
+      // Fields of up to 8 bytes with the point where the decimals put it are
+      // read a word at a time while 8 bytes lie before the end; the others,
+      // and those near the end, byte by byte, in the same run.
+      {"  12.6 105.5    .5     6 -12.5\t  1.5  1.25   1230012.6  12.6", 6, 1,
+       10},
+      {".5.7 9.1.2.3.4", 2, 1, 7},  // the point as the first byte
+      {"99999.9912345.67 1234567  -12.34", 8, 2, 4},  // 8 bytes wide
+      {"123456.7999999.9 1234567", 8, 1, 3},
+      {"  12.6  12/6  12.6", 6, 1, 1},     // a slash where the point goes
+      {"  12.6  12,6  12.6", 6, 1, 1},     // a comma where the point goes
+      {"  12.6  12-6  12.6", 6, 1, 1},     // a sign where the point goes
+      {"  12.6 1 2.6  12.6", 6, 1, 1},     // a blank before the point
+      {"  12.6  12. 12.6  ", 6, 1, 3},     // blanks after: byte by byte
+      {"  12.6  1:.6  12.6", 6, 1, 1},     // the byte after '9'
+      {"  12.6  )2.6  12.6", 6, 1, 1},     // a byte below '0'
+      {"  12.6  12.\xb6  12.6", 6, 1, 1},  // '6' with the high bit set
+      {"  12.6  \2562.6  12.6", 6, 1, 1},  // '.' with the high bit set
+      {"  12.6      \n  12.6", 6, 1, 1},   // a blank field
+      {"  12.6  12.6\n  12.6", 6, 1, 2},   // an LF after the field
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
