@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -202,26 +201,27 @@ TEST(RunFiles, BlockSizeChangesNoByteOfTheRun) {
     SCOPED_TRACE(input.substr(0, 40));
     TempDir dir;
     dir.write("IN.DAT", input);
+    // Each run writes a new R.OUT, so that the messages name the same file.
     auto expectedRun = std::make_unique<WatershedRun>();
     const FilesRunResult expected = runFiles(
-        dir.file("IN.DAT"), dir.file("A.OUT"), *expectedRun, nullptr, 1024);
+        dir.file("IN.DAT"), dir.file("R.OUT"), *expectedRun, nullptr, 1024);
+    const std::string expectedReport = dir.read("R.OUT");
     for (const int blockBytes : {1, 7, records::LARGE_FILE_BLOCK_BYTES}) {
       SCOPED_TRACE(blockBytes);
+      std::filesystem::remove(dir.file("R.OUT"));
       auto run = std::make_unique<WatershedRun>();
       const FilesRunResult result = runFiles(
-          dir.file("IN.DAT"), dir.file("B.OUT"), *run, nullptr, blockBytes);
+          dir.file("IN.DAT"), dir.file("R.OUT"), *run, nullptr, blockBytes);
       EXPECT_EQ(result.status, expected.status);
       EXPECT_EQ(result.output, expected.output);
-      EXPECT_EQ(
-          result.error,
-          std::regex_replace(expected.error, std::regex("A\\.OUT"), "B.OUT"));
+      EXPECT_EQ(result.error, expected.error);
       ASSERT_EQ(result.failure.has_value(), expected.failure.has_value());
       if (result.failure) {
         EXPECT_EQ(result.failure->code, expected.failure->code);
         EXPECT_EQ(result.failure->line, expected.failure->line);
         EXPECT_EQ(result.failure->column, expected.failure->column);
       }
-      EXPECT_EQ(dir.read("B.OUT"), dir.read("A.OUT"));
+      EXPECT_EQ(dir.read("R.OUT"), expectedReport);
     }
   }
 }
