@@ -166,6 +166,49 @@ TEST(FixedFieldTest, FastFormAgreesOnASampleOfAllFloats) {
   }
 }
 
+// A run of fields in one record, in every width from 1 to 24: narrower than
+// the 9 bytes of 8 digit places and a point, as wide, wider up to 16, and
+// beyond. Each field is the step-by-step form's, whatever the fields around
+// it; values the fast forms leave are mixed in.
+TEST(FixedFieldTest, RunsOfFieldsAgreeInEveryWidth) {
+  std::vector<float> values = {0.0f,
+                               -0.0f,
+                               0x1p-1f,
+                               -0x1.89374cp-8f,
+                               0x1.869ffep+16f,
+                               0x1.e240c8p+16f,
+                               9999999.0f,
+                               -9999999.0f,
+                               1e7f,
+                               -FLT_MAX,
+                               INFINITY,
+                               NAN};
+  const uint32_t endBits = std::bit_cast<uint32_t>(1e7f);
+  for (uint32_t bits = 0; bits < endBits; bits += 1000003) {
+    values.push_back(std::bit_cast<float>(bits));
+    values.push_back(-std::bit_cast<float>(bits));
+  }
+  const int count = static_cast<int>(values.size());
+  for (int decimals = 0; decimals <= 7; ++decimals) {
+    for (int width = 1; width <= 24; ++width) {
+      const std::size_t bytes = static_cast<std::size_t>(width * count);
+      std::string record(bytes + FIELD_SCRATCH_BYTES, '#');
+      writeFixedFieldsInRoom(record.data(), values.data(), count, width,
+                             decimals);
+      for (int i = 0; i < count; ++i) {
+        const std::string expected = fieldByDigits(values[i], width, decimals);
+        const std::string written =
+            record.substr(static_cast<std::size_t>(i * width), expected.size());
+        if (written != expected) {
+          ADD_FAILURE() << std::hexfloat << values[i] << " F" << width << "."
+                        << decimals << ": \"" << written << "\" vs \""
+                        << expected << "\"";
+        }
+      }
+    }
+  }
+}
+
 // Floats next to the halfway points between two printed values, where the
 // two forms would part if either rounded wrongly.
 TEST(FixedFieldTest, FastFormAgreesNextToHalfwayPoints) {
