@@ -190,14 +190,23 @@ std::string outputBase(const BatchOptions& options, const std::string& input) {
 std::vector<std::string> outputClashes(const BatchOptions& options) {
   std::vector<std::string> clashes;
   std::map<std::string, std::string> byBase;
+  // The outputs of an input are files in one directory: each directory is
+  // resolved once, however many inputs write there.
+  std::map<std::string, fs::path> resolvedDirectories;
   for (const std::string& input : options.inputs) {
-    // Paths that can't be resolved are compared as they are written.
-    std::error_code error;
     const fs::path written = outputBase(options, input);
-    fs::path resolved =
-        fs::weakly_canonical(fs::absolute(written, error), error);
-    if (error) resolved = written;
-    const std::string base = resolved.string();
+    const fs::path directory = written.parent_path();
+    const auto [known, added] =
+        resolvedDirectories.try_emplace(directory.string());
+    if (added) {
+      // A directory that can't be resolved is compared as it is written.
+      std::error_code error;
+      const fs::path resolved = fs::weakly_canonical(
+          fs::absolute(directory.empty() ? fs::path(".") : directory, error),
+          error);
+      known->second = error ? directory : resolved;
+    }
+    const std::string base = (known->second / written.filename()).string();
     const auto [at, inserted] = byBase.emplace(base, input);
     if (!inserted && at->second != input) {
       clashes.push_back("inputs " + at->second + " and " + input +
