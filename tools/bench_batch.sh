@@ -2,9 +2,10 @@
 # Throughput of kajiyama-batch against the console program: N runs of
 # tests/data/largest.dat (default 1000) as N processes of kajiyama, then
 # through one `kajiyama-batch run --jobs 1`, then with --jobs equal to the
-# cores. Prints runs per second, the ratios, the batch's peak memory and,
-# for the scaling, the machine's own ceiling: how a loop that only computes
-# scales over the cores. Each is the median of ROUNDS runs (default 5).
+# cores into one directory and into as many directories as cores. Prints
+# runs per second, the ratios, the batch's peak memory and, for the
+# scaling, the machine's own ceiling: how a loop that only computes scales
+# over the cores. The measures take turns in ROUNDS rounds (default 5).
 #
 #   [ROUNDS=R] tools/bench_batch.sh [BUILD_DIR] [N]
 set -euo pipefail
@@ -27,42 +28,35 @@ for ((i = 0; i < count; ++i)); do
     > "$work/answers/$name"
 done
 inputs=("$work"/in/*.dat)
+# The same inputs spread over as many directories as there are cores, each
+# report written beside its input: the file system creates files in one
+# directory one at a time, in different directories side by side.
+for ((i = 0; i < count; ++i)); do
+  dir=$(printf '%s/spread/d%02d' "$work" $((i % cores)))
+  mkdir -p "$dir"
+  ln -s "${inputs[i]}" "$dir/$(basename "${inputs[i]}")"
+done
+spread=("$work"/spread/*/*.dat)
 
-# Wall-clock seconds (the median of ROUNDS runs, timed to the microsecond),
-# CPU seconds (user + system, children included) and peak resident set in kB
-# of the median run of a command. OUT, when given, is removed before each
-# run, so that every run writes new files.
-rounds=${ROUNDS:-5}
-measure() {
+# One run of a command: wall-clock seconds (timed to the microsecond), CPU
+# seconds (user + system, children included) and peak resident set in kB.
+# OUT, when given, is removed first, so that every run writes new files;
+# "spread" removes the reports beside the spread inputs instead.
+once() {
   local out=$1
   shift
-  for ((round = 0; round < rounds; ++round)); do
-    [ -n "$out" ] && rm -rf "$out"
-    local start end
-    start=$(date +%s%N)
-    /usr/bin/time -f '%U %S %M' -o "$work/time" "$@" > /dev/null
-    end=$(date +%s%N)
-    echo "$(( (end - start) / 1000 )) $(cat "$work/time")"
-  done | sort -n | sed -n "$(( (rounds + 1) / 2 ))p" |
-    python3 -c 'import sys; w, u, s, m = sys.stdin.read().split(); print(int(w) / 1e6, float(u) + float(s), m)'
+  if [ "$out" = spread ]; then
+    rm -f "$work"/spread/*/*.out
+  elif [ -n "$out" ]; then
+    rm -rf "$out"
+  fi
+  local start end
+  start=$(date +%s%N)
+  /usr/bin/time -f '%U %S %M' -o "$work/time" "$@" > /dev/null
+  end=$(date +%s%N)
+  read -r user system peak < "$work/time"
+  echo "$(( (end - start) / 1000 )) $user $system $peak"
 }
-
-export console work
-read -r consoleWall consoleCpu _ < <(measure "" bash -c '
-  for answers in "$work"/answers/*; do
-    "$console" < "$answers"
-  done')
-read -r oneWall oneCpu onePeak < <(measure "$work/one" "$batch" run --quiet \
-  --jobs 1 --out-dir "$work/one" "${inputs[@]}")
-read -r allWall allCpu allPeak < <(measure "$work/all" "$batch" run --quiet \
-  --jobs "$cores" --out-dir "$work/all" "${inputs[@]}")
-
-# Every report the same as the console program's.
-diff -rq "$work/console" "$work/one" > /dev/null
-diff -rq "$work/console" "$work/all" > /dev/null
-
-read -r _ _ smallPeak < <(measure "$work/one" "$batch" run --quiet --jobs 1 \
-  --out-dir "$work/one" "${inputs[@]:0:10}")
 
 # The machine's own ceiling for the scaling: a loop that only computes, once
 # alone and then as many copies at once as there are cores. No file, no
@@ -73,27 +67,65 @@ spin() {
   for ((i = 0; i < 60000; ++i)); do :; done
 }
 export -f spin
-read -r spinOneWall _ _ < <(measure "" bash -c spin)
-read -r spinAllWall _ _ < <(measure "" bash -c '
-  for ((c = 0; c < '"$cores"'; ++c)); do spin & done
-  wait')
+export console work cores
 
-python3 - "$count" "$cores" "$consoleWall" "$consoleCpu" "$oneWall" "$oneCpu" \
-  "$allWall" "$allCpu" "$onePeak" "$allPeak" "$smallPeak" "$(cut -d' ' -f1 /proc/loadavg)" \
-  "$spinOneWall" "$spinAllWall" <<'PY'
-import sys
-count, cores = int(sys.argv[1]), int(sys.argv[2])
-cw, cc, ow, oc, aw, ac = map(float, sys.argv[3:9])
-one_peak, all_peak, small_peak = map(int, sys.argv[9:12])
-load = sys.argv[12]
-spin_one, spin_all = map(float, sys.argv[13:15])
-print(f"{count} runs of tests/data/largest.dat, {cores} cores, load average {load}")
-print(f"  console program, one process each: {count / cw:8.1f} runs/s, {1000 * cc / count:.2f} ms CPU a run")
-print(f"  kajiyama-batch --jobs 1:           {count / ow:8.1f} runs/s, {1000 * oc / count:.2f} ms CPU a run"
-      f"  ({cw / ow:.1f}x the console program's throughput, {cc / oc:.1f}x in CPU time)")
-print(f"  kajiyama-batch --jobs {cores}:{' ' * (13 - len(str(cores)))}{count / aw:8.1f} runs/s"
-      f"  ({ow / aw:.1f}x --jobs 1, {ow / aw / cores:.2f} x cores)")
-print(f"  a loop that only computes, {cores} copies against 1:"
-      f"{' ' * (10 - len(str(cores)))}{cores * spin_one / spin_all:.1f}x  ({spin_one / spin_all:.2f} x cores: the machine's ceiling)")
-print(f"  peak memory: {one_peak} kB (--jobs 1), {all_peak} kB (--jobs {cores}); 10 inputs: {small_peak} kB")
+# The rounds take their turns, so that a machine whose speed drifts (a
+# shared host) slows every measure of a round alike; each figure below is
+# the median over ROUNDS rounds (default 5), each ratio the median of the
+# rounds' own ratios.
+rounds=${ROUNDS:-5}
+for ((round = 0; round < rounds; ++round)); do
+  echo "console $(once "" bash -c '
+    for answers in "$work"/answers/*; do "$console" < "$answers"; done')"
+  echo "one $(once "$work/one" "$batch" run --quiet --jobs 1 \
+    --out-dir "$work/one" "${inputs[@]}")"
+  echo "all $(once "$work/all" "$batch" run --quiet --jobs "$cores" \
+    --out-dir "$work/all" "${inputs[@]}")"
+  echo "spread $(once spread "$batch" run --quiet --jobs "$cores" \
+    "${spread[@]}")"
+  echo "spinOne $(once "" bash -c spin)"
+  echo "spinAll $(once "" bash -c '
+    for ((c = 0; c < cores; ++c)); do spin & done; wait')"
+done > "$work/rounds"
+echo "small $(once "$work/small" "$batch" run --quiet --jobs 1 \
+  --out-dir "$work/small" "${inputs[@]:0:10}")" >> "$work/rounds"
+
+# Every report the same as the console program's.
+diff -rq "$work/console" "$work/one" > /dev/null
+diff -rq "$work/console" "$work/all" > /dev/null
+for report in "$work"/spread/*/*.out; do
+  cmp -s "$report" "$work/console/$(basename "$report")"
+done
+
+python3 - "$count" "$cores" "$(cut -d' ' -f1 /proc/loadavg)" "$work/rounds" <<'PY'
+import statistics, sys
+count, cores, load = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+runs = {}  # measure -> [(wall s, cpu s, peak kB)] in round order
+for line in open(sys.argv[4]):
+    name, wall, user, system, peak = line.split()
+    runs.setdefault(name, []).append(
+        (int(wall) / 1e6, float(user) + float(system), int(peak)))
+def median(name, field):
+    return statistics.median(r[field] for r in runs[name])
+def ratio(top, bottom, field=0):
+    return statistics.median(a[field] / b[field] for a, b in zip(runs[top], runs[bottom]))
+rate = lambda name: count / median(name, 0)
+cpu = lambda name: 1000 * median(name, 1) / count
+print(f"{count} runs of tests/data/largest.dat, {cores} cores, load average {load}, "
+      f"{len(runs['one'])} rounds")
+print(f"  console program, one process each: {rate('console'):8.1f} runs/s, {cpu('console'):.2f} ms CPU a run")
+print(f"  kajiyama-batch --jobs 1:           {rate('one'):8.1f} runs/s, {cpu('one'):.2f} ms CPU a run"
+      f"  ({ratio('console', 'one'):.1f}x the console program's throughput, "
+      f"{ratio('console', 'one', 1):.1f}x in CPU time)")
+label = f"kajiyama-batch --jobs {cores}:"
+print(f"  {label:<35}{rate('all'):8.1f} runs/s"
+      f"  ({ratio('one', 'all'):.1f}x --jobs 1, {ratio('one', 'all') / cores:.2f} x cores)")
+label = f"  the same, reports in {cores} directories:"
+print(f"{label:<37}{rate('spread'):8.1f} runs/s"
+      f"  ({ratio('one', 'spread'):.1f}x --jobs 1, {ratio('one', 'spread') / cores:.2f} x cores)")
+spin = ratio('spinOne', 'spinAll')
+print(f"  a loop that only computes, {cores} copies at once: {cores * spin:.1f}x one copy"
+      f" ({spin:.2f} x cores: the machine's ceiling)")
+print(f"  peak memory: {median('one', 2):.0f} kB (--jobs 1), {median('all', 2):.0f} kB (--jobs {cores});"
+      f" 10 inputs: {runs['small'][0][2]} kB")
 PY
