@@ -16,10 +16,6 @@ std::string stationOf(int slot, const records::Text80& name) {
   return text;
 }
 
-}  // namespace
-
-namespace {
-
 // The name record and the area record come before the station blocks.
 constexpr long FIRST_BLOCK_LINE = 3;
 

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "records/text_words.h"
+
 namespace kajiyama::records {
 namespace {
 
@@ -304,19 +306,6 @@ constexpr uint64_t HIGH_BITS = EVERY_BYTE * 0x80;
 constexpr uint64_t BLANKS = EVERY_BYTE * ' ';
 constexpr uint64_t ZEROS = EVERY_BYTE * '0';
 
-// The 8 bytes at `p`, the first one lowest, whatever the machine's order.
-uint64_t loadWord(const char* p) {
-  uint64_t word = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&word, p, sizeof word);
-  } else {
-    for (int i = 0; i < WORD_BYTES; ++i) {
-      word |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-    }
-  }
-  return word;
-}
-
 // The value of 8 decimal digits, one in each byte of `digits` (0 to 9, the
 // most significant lowest): neighbouring digits joined into pairs, then the
 // four pairs weighted by 10^6, 10^4, 10^2 and 1 in two multiplications whose
@@ -372,7 +361,7 @@ class PointedFields {
  private:
   bool readOne(const char* bytes, float& value) const {
     // The field in the word's highest bytes, zero bytes below it.
-    const uint64_t word = loadWord(bytes) << padBits_;
+    const uint64_t word = loadTextWord(bytes) << padBits_;
     // The blanks before the first byte that is not one, and the zero bytes
     // below the field: whole bytes of zero bits once the field's blanks are
     // taken out (the highest bit set only so that a blank field leaves its

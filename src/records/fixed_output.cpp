@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "records/text_words.h"
+
 namespace kajiyama::records {
 namespace {
 
@@ -31,15 +33,6 @@ void writeJustified(char* out, const char* text, int length, int width) {
 
 // Fields up to this width are built in room on the stack by writeFixedField.
 constexpr int SHORT_FIELD = 32;
-
-// Stores `word` as 8 bytes at `at`, its lowest byte first, whatever the
-// machine's byte order: the word's lowest byte is the first byte of text.
-void storeTextWord(char* at, uint64_t word) {
-  if constexpr (std::endian::native == std::endian::big) {
-    word = __builtin_bswap64(word);
-  }
-  std::memcpy(at, &word, sizeof word);
-}
 
 constexpr uint64_t EIGHT_BLANKS = 0x2020202020202020u;
 constexpr uint64_t EIGHT_ZEROS = 0x3030303030303030u;
@@ -104,15 +97,11 @@ constexpr double FIXED_POINT_SCALES[] = {
 // x 2^32 has at most 24 + 20 significant bits and lies below 2^56: the
 // double product is exact, and its integer part is magnitude x 10^decimals
 // in fixed point with 32 bits of fraction, which rounds by adding one half.
-uint32_t scaledOfMagnitude(float magnitude, int decimals) {
+uint32_t scaledMagnitude(float magnitude, int decimals) {
   const double fixedPoint =
       static_cast<double>(magnitude) * FIXED_POINT_SCALES[decimals];
   const int64_t fixed = static_cast<int64_t>(fixedPoint);
   return static_cast<uint32_t>((fixed + (int64_t{1} << 31)) >> 32);
-}
-// The same for |value|.
-uint32_t scaledMagnitude(float value, int decimals) {
-  return scaledOfMagnitude(std::fabs(value), decimals);
 }
 
 // The 8 decimal digits of value < 10^8, zeros in front, as a word of 8
@@ -175,7 +164,7 @@ void writeFastField(char* out, float value, int width, int decimals) {
 
   // The 8 digits of round(|v| x 10^kept), at most 10^7: zeros, the integer
   // digits, then the kept decimals.
-  const uint32_t scaled = scaledMagnitude(value, kept);
+  const uint32_t scaled = scaledMagnitude(magnitude, kept);
   const bool negative = value < 0.0f && scaled != 0;
   const uint64_t digits = eightDigits(scaled);
   // The integer digits start at the first nonzero digit, or at the last of
@@ -279,7 +268,7 @@ template <int Decimals, bool Narrow>
   const uint32_t magnitudeBits = bits & ~SIGN_BIT;
   if (magnitudeBits >= LIMIT_BITS) return false;
   const uint32_t scaled =
-      scaledOfMagnitude(std::bit_cast<float>(magnitudeBits), Decimals);
+      scaledMagnitude(std::bit_cast<float>(magnitudeBits), Decimals);
   const int negative = scaled != 0 ? static_cast<int>(bits >> 31) : 0;
   const uint64_t digitValues = eightDigitValues(scaled);
 
@@ -463,10 +452,6 @@ void writeFixedFieldsInRoom(char* out, const float* values, int count,
     default:
       return writeFieldsByDigits(out, values, count, width, decimals);
   }
-}
-
-void writeFixedFieldInRoom(char* out, float value, int width, int decimals) {
-  writeFixedFieldsInRoom(out, &value, 1, width, decimals);
 }
 
 void writeFixedField(char* out, float value, int width, int decimals) {

@@ -20,15 +20,14 @@ namespace kajiyama::records {
 // Preconditions: width >= 1, decimals >= 0.
 void writeFixedField(char* out, float value, int width, int decimals);
 
-// Bytes after a field that writeFixedFieldInRoom may overwrite.
+// Bytes after a field that writeFixedFieldsInRoom may overwrite.
 inline constexpr std::size_t FIELD_SCRATCH_BYTES = 16;
 
-// The same field as writeFixedField, written with wide stores that may also
-// overwrite the FIELD_SCRATCH_BYTES bytes after it with bytes of no meaning:
-// for a record buffer that has that room and fills it afterwards or ignores
-// it. The bytes before `out` are left as they are.
-void writeFixedFieldInRoom(char* out, float value, int width, int decimals);
-// `count` such fields side by side, one for each of `values`.
+// `count` fields side by side, one for each of `values`, each the same as
+// writeFixedField's, written with wide stores that may also overwrite the
+// FIELD_SCRATCH_BYTES bytes after the last with bytes of no meaning: for a
+// record buffer that has that room and fills it afterwards or ignores it.
+// The bytes before `out` are left as they are.
 void writeFixedFieldsInRoom(char* out, const float* values, int count,
                             int width, int decimals);
 

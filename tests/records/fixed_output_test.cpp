@@ -113,7 +113,8 @@ TEST(FixedFieldTest, InRoomFormGivesTheSameFieldWithinItsRoom) {
                                     << c.width << "." << c.decimals);
     const std::size_t width = static_cast<std::size_t>(c.width);
     std::string bytes(BEFORE + width + FIELD_SCRATCH_BYTES + 8, '#');
-    writeFixedFieldInRoom(bytes.data() + BEFORE, c.value, c.width, c.decimals);
+    writeFixedFieldsInRoom(bytes.data() + BEFORE, &c.value, 1, c.width,
+                           c.decimals);
     EXPECT_EQ(bytes.substr(BEFORE, width), c.expected);
     EXPECT_EQ(bytes.substr(0, BEFORE), std::string(BEFORE, '#'));
     EXPECT_EQ(bytes.substr(BEFORE + width + FIELD_SCRATCH_BYTES),
