@@ -72,11 +72,16 @@ else()
 endif()
 message(STATUS "Extended: ${KAJIYAMA_EXTENDED_KIND}")
 
-# Applied to kajiyama_core (and through it to everything linked with it).
+# Applied to the arithmetic layer (and through it to every layer above).
 function(kajiyama_use_extended target)
-  target_link_libraries(${target} PUBLIC kajiyama_boost)
+  get_target_property(type ${target} TYPE)
+  set(scope PUBLIC)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    set(scope INTERFACE)
+  endif()
+  target_link_libraries(${target} ${scope} kajiyama_boost)
   if(KAJIYAMA_EXTENDED_KIND STREQUAL "soft")
-    target_compile_definitions(${target} PUBLIC KAJIYAMA_SOFT_EXTENDED=1)
+    target_compile_definitions(${target} ${scope} KAJIYAMA_SOFT_EXTENDED=1)
   endif()
 endfunction()
 

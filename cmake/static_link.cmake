@@ -43,7 +43,7 @@ function(kajiyama_static_link target)
     # Everything linked in must be position-independent; so it is by default
     # with Debian's compilers, and this says so for the others.
     target_compile_options(${target} PRIVATE -fPIE)
-    target_compile_options(kajiyama_core PRIVATE -fPIE)
+    kajiyama_layers_compile_options(PRIVATE -fPIE)
     target_link_options(${target} PRIVATE -static-pie)
   elseif(KAJIYAMA_HAS_STATIC_RUNTIME)
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
@@ -55,4 +55,3 @@ function(kajiyama_static_link target)
   endif()
 endfunction()
 
-kajiyama_static_link(kajiyama)

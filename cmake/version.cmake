@@ -2,5 +2,3 @@
 # page's footer and the packages all take it from there.
 configure_file(${PROJECT_SOURCE_DIR}/cmake/kajiyama_version.h.in
                ${PROJECT_BINARY_DIR}/generated/kajiyama_version.h @ONLY)
-target_include_directories(kajiyama_core PRIVATE
-                           ${PROJECT_BINARY_DIR}/generated)

@@ -7,7 +7,7 @@ RUNOFF_CSV is the runoff table of hantan.dat run with K = 0.42 instead of
 0.35, for instance:
 
     sed 's/^   12   0.35000$/   12   0.42000/' examples/hantan.dat > /tmp/k042.dat
-    ./build/src/batch/kajiyama-batch run --csv --out-dir /tmp /tmp/k042.dat
+    ./build/kajiyama-batch run --csv --out-dir /tmp /tmp/k042.dat
     python3 examples/make_observed.py /tmp/k042.runoff.csv
 
 Each computed monthly discharge is scattered by up to +-15 % with a fixed

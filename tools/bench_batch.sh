@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 count=${2:-1000}
 console="$PWD/${build}/kajiyama"
-batch="$PWD/${build}/src/batch/kajiyama-batch"
+batch="$PWD/${build}/kajiyama-batch"
 cores=$(nproc)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -7,7 +7,7 @@ cmake -S . -B build -DKAJIYAMA_WARNINGS_AS_ERRORS=ON
 cmake --build build -j "$(nproc)" --target kajiyama-batch
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-build/src/batch/kajiyama-batch run --svg --csv --json --out-dir "$out" \
+build/kajiyama-batch run --svg --csv --json --out-dir "$out" \
   examples/hantan.dat
 cmp "$out/hantan.out" examples/hantan.out
 rsvg-convert -o "$out/hantan.png" "$out/hantan.svg"
@@ -25,6 +25,6 @@ cmake -S . -B build-tsan -DKAJIYAMA_WARNINGS_AS_ERRORS=ON \
   -DKAJIYAMA_SANITIZE_THREAD=ON -DKAJIYAMA_BENCHMARKS=OFF
 cmake --build build-tsan -j "$(nproc)" --target kajiyama-batch
 for i in $(seq 1 24); do cp tests/data/largest.dat "$out/w$i.dat"; done
-TSAN_OPTIONS="halt_on_error=1" build-tsan/src/batch/kajiyama-batch run \
+TSAN_OPTIONS="halt_on_error=1" build-tsan/kajiyama-batch run \
   --jobs 8 --quiet --csv --json --svg --out-dir "$out/tsan" \
   "$out"/w*.dat examples/hantan.dat

@@ -7,7 +7,7 @@ set -euo pipefail
 tools/install-deps.sh librsvg2-bin
 cmake -S . -B build -DKAJIYAMA_WARNINGS_AS_ERRORS=ON
 cmake --build build -j "$(nproc)" --target kajiyama-batch
-batch=build/src/batch/kajiyama-batch
+batch=build/kajiyama-batch
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 "$batch" convert --from-csv examples/hantan_rain.csv \

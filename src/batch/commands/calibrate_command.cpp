@@ -1,0 +1,134 @@
+#include "batch/commands/calibrate_command.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include "batch/commands/evaluate_command.h"
+#include "batch/diagnostics/diagnostics.h"
+#include "batch/files/file_bytes.h"
+#include "batch/fit/calibration.h"
+#include "batch/fit/flow_report.h"
+#include "batch/outputs/csv_writer.h"
+#include "batch/outputs/json_writer.h"
+
+namespace kajiyama::batch {
+
+namespace {
+
+std::string kText(double k) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.5f", k);
+  return text;
+}
+
+}  // namespace
+
+int calibrateInput(const CalibrateOptions& options, std::ostream& out,
+                   std::ostream& err) {
+  if (!(options.low <= options.high)) {
+    err << "kajiyama-batch calibrate: --k-range A B needs A <= B\n";
+    return EXIT_USAGE;
+  }
+  DischargeModel model;
+  std::vector<ObservedMonth> observed;
+  if (!loadComparison(options.input, options.observed, model, observed, err)) {
+    return 1;
+  }
+  Calibration result;
+  std::string failure;
+  if (!calibrate(model, observed, options.low, options.high, result, failure)) {
+    err << options.input << ": error: " << failure << '\n';
+    return 1;
+  }
+
+  if (!options.write.empty()) {
+    const std::string field = coefficientField(result.k);
+    std::string bytes;
+    const records::Failure readFailure = readWholeFile(options.input, bytes);
+    std::string why;
+    if (field.empty()) {
+      err << options.write << ": error: K = " << kText(result.k)
+          << " does not fit the 10 columns of the closing record\n";
+      return 1;
+    }
+    if (readFailure != records::Failure::kNone) {
+      err << options.input << ": error: " << failureSummary(readFailure)
+          << '\n';
+      return 1;
+    }
+    if (!writeWholeFile(options.write,
+                        replaceCoefficient(bytes, model.closingLine(), field),
+                        why)) {
+      err << options.write << ": error: " << why << '\n';
+      return 1;
+    }
+    // The file written must read back with the coefficient found.
+    DischargeModel written;
+    std::vector<Diagnostic> messages;
+    if (!written.load(options.write, messages) ||
+        written.coefficient() != result.k) {
+      err << options.write
+          << ": error: the closing record does not read back as K = "
+          << kText(result.k) << '\n';
+      return 1;
+    }
+  }
+
+  if (options.json) {
+    nlohmann::ordered_json json;
+    json["input"] = options.input;
+    json["observed"] = options.observed;
+    json["k_range"] = {options.low, options.high};
+    json["k"] = jsonNumber(result.k);
+    json["k_read"] = jsonNumber(model.coefficient());
+    json["runs"] = result.runs;
+    json.update(metricsJson(result.metrics));
+    if (!options.write.empty()) json["written"] = options.write;
+    out << json.dump(2) << '\n';
+  } else {
+    out << options.input << ": K = " << kText(result.k)
+        << " gives the largest NSE for K from " << kText(options.low) << " to "
+        << kText(options.high) << " (" << result.metrics.months
+        << " months compared with " << options.observed
+        << "; the file has K = " << shortestFloat(model.coefficient()) << ")\n"
+        << metricsText(result.metrics);
+    if (!options.write.empty()) {
+      out << options.write << ": written with K = " << kText(result.k) << '\n';
+    }
+  }
+  return 0;
+}
+
+void addCalibrateCommand(CLI::App& app, int& exitStatus) {
+  CLI::App* command = app.add_subcommand(
+      "calibrate",
+      "Find the watershed coefficient K of INPUT that maximises the "
+      "Nash-Sutcliffe efficiency against observed flows.");
+  auto options = std::make_shared<CalibrateOptions>();
+  command->add_option("INPUT", options->input, "input data file")->required();
+  command
+      ->add_option("--observed", options->observed,
+                   "observed flows: CSV with the columns year, month, "
+                   "discharge_m3s")
+      ->required();
+  auto range = std::make_shared<std::vector<double>>();
+  command
+      ->add_option("--k-range", *range, "the range of K searched (default 0 2)")
+      ->expected(2);
+  command->add_option("--write", options->write,
+                      "write the input with the closing record's K replaced "
+                      "to this file");
+  command->add_flag("--json", options->json, "write one JSON object");
+  command->callback([options, range, &exitStatus] {
+    if (range->size() == 2) {
+      options->low = (*range)[0];
+      options->high = (*range)[1];
+    }
+    exitStatus = calibrateInput(*options, std::cout, std::cerr);
+  });
+}
+
+}  // namespace kajiyama::batch

@@ -1,0 +1,60 @@
+#include "batch/commands/run_command.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <thread>
+
+#include "batch/diagnostics/diagnostics.h"
+#include "batch/runner/batch_runner.h"
+
+namespace kajiyama::batch {
+
+void addRunCommand(CLI::App& app, int& exitStatus) {
+  auto options = std::make_shared<BatchOptions>();
+  options->jobs = std::max(1u, std::thread::hardware_concurrency());
+  CLI::App* run = app.add_subcommand(
+      "run",
+      "Run each input data file and write its report <stem>.out, "
+      "byte for byte the console program's");
+  run->footer(
+      "Exit status: 0 when every run succeeded, 1 when any failed, 2 for a "
+      "usage error.");
+  run->add_option("INPUT", options->inputs, "input data files")->required();
+  run->add_option("--out-dir", options->outDir,
+                  "directory for the outputs (default: beside each input)");
+  run->add_option("-j,--jobs", options->jobs,
+                  "runs side by side on threads (default: the number of cores)")
+      ->check(CLI::Range(1u, 1024u));
+  run->add_flag("--csv", options->csv,
+                "also write <stem>.stations.csv, <stem>.runoff.csv and "
+                "<stem>.summary.csv");
+  run->add_flag("--json", options->json, "also write <stem>.json");
+  run->add_flag("--svg", options->svg, "also write the hydrograph <stem>.svg");
+  run->add_flag("-q,--quiet", options->quiet,
+                "show only the messages of failed runs");
+  run->callback([options, &exitStatus] {
+    const std::vector<std::string> clashes = outputClashes(*options);
+    if (!clashes.empty()) {
+      for (const std::string& clash : clashes) {
+        std::fprintf(stderr, "kajiyama-batch run: %s\n", clash.c_str());
+      }
+      exitStatus = EXIT_USAGE;
+      return;
+    }
+    if (!options->outDir.empty()) {
+      std::error_code error;
+      std::filesystem::create_directories(options->outDir, error);
+      if (error) {
+        std::fprintf(stderr, "%s: error: cannot create the directory: %s\n",
+                     options->outDir.c_str(), error.message().c_str());
+        exitStatus = 1;
+        return;
+      }
+    }
+    exitStatus = runBatch(*options, stderr);
+  });
+}
+
+}  // namespace kajiyama::batch

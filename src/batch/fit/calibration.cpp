@@ -1,0 +1,177 @@
+#include "batch/fit/calibration.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "batch/inputs/csv_table.h"
+#include "records/field_input.h"
+
+namespace kajiyama::batch {
+
+namespace {
+
+constexpr int GRID_POINTS = 21;
+constexpr double FINEST_STEP = 0.00001;
+constexpr int COEFFICIENT_DECIMALS = 5;
+constexpr int COEFFICIENT_WIDTH = 10;
+constexpr std::size_t COEFFICIENT_COLUMN = 5;  // 0-based start of F10.5
+
+double nseOf(const FlowMetrics& metrics) {
+  return metrics.nse ? *metrics.nse : -std::numeric_limits<double>::infinity();
+}
+
+}  // namespace
+
+std::vector<std::optional<double>> observedByRow(
+    const std::vector<DischargeYear>& computed,
+    const std::vector<ObservedMonth>& observed) {
+  std::map<std::pair<long, int>, double> flows;
+  for (const ObservedMonth& month : observed) {
+    flows.emplace(std::make_pair(month.year, month.month), month.discharge);
+  }
+  std::vector<std::optional<double>> byRow;
+  std::set<long> seen;
+  for (const DischargeYear& year : computed) {
+    const std::optional<long> label = parseWhole(year.label);
+    const bool matched = label && seen.insert(*label).second;
+    for (int month = 1; month <= MONTHS; ++month) {
+      const auto flow = matched ? flows.find({*label, month}) : flows.end();
+      byRow.push_back(flow == flows.end() ? std::nullopt
+                                          : std::optional(flow->second));
+    }
+  }
+  return byRow;
+}
+
+PairedMonths pairMonths(const std::vector<DischargeYear>& computed,
+                        const std::vector<ObservedMonth>& observed) {
+  const std::vector<std::optional<double>> byRow =
+      observedByRow(computed, observed);
+  PairedMonths pairs;
+  for (std::size_t i = 0; i < byRow.size(); ++i) {
+    if (!byRow[i]) continue;
+    pairs.observed.push_back(*byRow[i]);
+    pairs.computed.push_back(
+        static_cast<double>(computed[i / MONTHS].discharge[i % MONTHS]));
+  }
+  return pairs;
+}
+
+float coefficientWithFiveDecimals(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", COEFFICIENT_DECIMALS, value);
+  return records::convertReal(text, COEFFICIENT_DECIMALS).value;
+}
+
+std::string coefficientField(float k) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%*.*f", COEFFICIENT_WIDTH,
+                COEFFICIENT_DECIMALS, static_cast<double>(k));
+  const std::string field = text;
+  if (field.size() != COEFFICIENT_WIDTH) return {};
+  return field;
+}
+
+bool metricsAt(DischargeModel& model,
+               const std::vector<ObservedMonth>& observed, float k,
+               FlowMetrics& metrics) {
+  std::vector<DischargeYear> years;
+  if (!model.discharge(k, years)) return false;
+  const PairedMonths pairs = pairMonths(years, observed);
+  metrics = flowMetrics(pairs.observed, pairs.computed);
+  return true;
+}
+
+bool calibrate(DischargeModel& model,
+               const std::vector<ObservedMonth>& observed, double low,
+               double high, Calibration& result, std::string& failure) {
+  result = {};
+  const PairedMonths pairs = pairMonths(model.loadedDischarge(), observed);
+  if (pairs.observed.empty()) {
+    failure = "no month of the observed flows matches a computed month";
+    return false;
+  }
+  if (!flowMetrics(pairs.observed, pairs.computed).nse) {
+    failure =
+        "the observed flows are all equal: the Nash-Sutcliffe "
+        "efficiency has no value";
+    return false;
+  }
+
+  double bestK = low;
+  double bestNse = -std::numeric_limits<double>::infinity();
+  FlowMetrics bestMetrics;
+  bool any = false;
+  std::map<float, double> tried;  // K as read -> its efficiency
+  const auto tryK = [&](double candidate) {
+    const float k = coefficientWithFiveDecimals(candidate);
+    double nse = 0.0;
+    if (const auto known = tried.find(k); known != tried.end()) {
+      nse = known->second;
+    } else {
+      FlowMetrics metrics;
+      nse = metricsAt(model, observed, k, metrics)
+                ? nseOf(metrics)
+                : -std::numeric_limits<double>::infinity();
+      tried.emplace(k, nse);
+      ++result.runs;
+      if (!any || nse > bestNse) {
+        any = true;
+        bestNse = nse;
+        bestK = candidate;
+        bestMetrics = metrics;
+      }
+    }
+  };
+
+  double from = low;
+  double to = high;
+  for (;;) {
+    const double step = (to - from) / (GRID_POINTS - 1);
+    for (int i = 0; i < GRID_POINTS; ++i) {
+      tryK(i == GRID_POINTS - 1 ? to : from + step * i);
+    }
+    if (step <= FINEST_STEP) break;
+    from = std::max(low, bestK - step);
+    to = std::min(high, bestK + step);
+  }
+  if (!std::isfinite(bestNse)) {
+    failure = "every coefficient tried stops the run";
+    return false;
+  }
+  result.k = coefficientWithFiveDecimals(bestK);
+  result.metrics = bestMetrics;
+  return true;
+}
+
+std::string replaceCoefficient(std::string_view bytes, long closingLine,
+                               std::string_view field) {
+  std::string out;
+  long line = 1;
+  std::size_t pos = 0;
+  while (pos <= bytes.size()) {
+    const std::size_t end = bytes.find('\n', pos);
+    const std::size_t stop = end == std::string_view::npos ? bytes.size() : end;
+    std::string record(bytes.substr(pos, stop - pos));
+    if (line == closingLine) {
+      const bool cr = !record.empty() && record.back() == '\r';
+      if (cr) record.pop_back();
+      const std::size_t fieldEnd = COEFFICIENT_COLUMN + field.size();
+      if (record.size() < fieldEnd) record.resize(fieldEnd, ' ');
+      record.replace(COEFFICIENT_COLUMN, field.size(), field);
+      if (cr) record.push_back('\r');
+    }
+    out += record;
+    if (end == std::string_view::npos) break;
+    out.push_back('\n');
+    pos = end + 1;
+    ++line;
+  }
+  return out;
+}
+
+}  // namespace kajiyama::batch

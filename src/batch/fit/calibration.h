@@ -1,0 +1,66 @@
+// Comparing a watershed's computed monthly discharge with observed flows,
+// and fitting its watershed coefficient K to them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/fit/discharge_model.h"
+#include "batch/fit/flow_metrics.h"
+#include "batch/fit/observed_flows.h"
+
+namespace kajiyama::batch {
+
+// The months that both have, in the order of the computed years: a
+// computed year is matched by its label read as a whole number (1981).
+struct PairedMonths {
+  std::vector<double> observed;
+  std::vector<double> computed;
+};
+PairedMonths pairMonths(const std::vector<DischargeYear>& computed,
+                        const std::vector<ObservedMonth>& observed);
+
+// The observed flow of every computed month under the same matching,
+// element 12 × (y - 1) + (m - 1) for month m of year row y; empty where
+// none was observed (or the year's label is not a year, or repeats an
+// earlier row's).
+std::vector<std::optional<double>> observedByRow(
+    const std::vector<DischargeYear>& computed,
+    const std::vector<ObservedMonth>& observed);
+
+// The coefficient as the run reads it from a closing record that holds it
+// with 5 decimals: `value` rounded to 5 decimals, then stored as single.
+float coefficientWithFiveDecimals(double value);
+
+// The closing record's coefficient field (F10.5) for `k`: 10 bytes, or
+// empty when k does not fit.
+std::string coefficientField(float k);
+
+struct Calibration {
+  float k = 0.0f;  // a multiple of 0.00001, as the run reads it
+  FlowMetrics metrics;
+  int runs = 0;  // how many values of K were tried
+};
+
+// The K in [low, high] with the largest Nash-Sutcliffe efficiency: a grid
+// of 21 points over the range, then grids of 21 points around the best
+// point, each ten times finer, down to a step of 0.00001. Every K tried is
+// a multiple of 0.00001. False with `failure` set when no month pairs or
+// the observed flows have no spread.
+bool calibrate(DischargeModel& model,
+               const std::vector<ObservedMonth>& observed, double low,
+               double high, Calibration& result, std::string& failure);
+
+// The measures at coefficient `k`; false when the run would stop with a
+// floating-point fault there.
+bool metricsAt(DischargeModel& model,
+               const std::vector<ObservedMonth>& observed, float k,
+               FlowMetrics& metrics);
+
+// The input data file `bytes` with the coefficient field of its closing
+// record (line `closingLine`, columns 6 to 15) replaced by `field`.
+std::string replaceCoefficient(std::string_view bytes, long closingLine,
+                               std::string_view field);
+
+}  // namespace kajiyama::batch

@@ -1,0 +1,160 @@
+#include "batch/inputs/csv_table.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
+namespace kajiyama::batch {
+
+namespace {
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() &&
+         (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+  a = trim(a);
+  b = trim(b);
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::size_t> CsvTable::column(std::string_view name) const {
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    if (sameName(header[i], name)) return i;
+  }
+  return std::nullopt;
+}
+
+bool parseCsv(std::string_view bytes, CsvTable& table, TableError& error) {
+  table = {};
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  std::size_t pos = 0;
+  long line = 1;
+  bool headerRead = false;
+  while (pos < bytes.size()) {
+    CsvRow row;
+    row.line = line;
+    std::string field;
+    bool ended = false;
+    while (!ended) {
+      if (pos < bytes.size() && bytes[pos] == '"') {
+        ++pos;
+        for (;;) {
+          if (pos == bytes.size()) {
+            error = {row.line, "a quoted field is not closed"};
+            return false;
+          }
+          const char c = bytes[pos++];
+          if (c == '"') {
+            if (pos < bytes.size() && bytes[pos] == '"') {
+              field.push_back('"');
+              ++pos;
+              continue;
+            }
+            break;
+          }
+          if (c == '\n') ++line;
+          field.push_back(c);
+        }
+      }
+      while (pos < bytes.size() && bytes[pos] != ',' && bytes[pos] != '\n') {
+        field.push_back(bytes[pos++]);
+      }
+      if (pos < bytes.size() && bytes[pos] == ',') {
+        ++pos;
+      } else {
+        if (pos < bytes.size()) ++pos;  // the LF
+        ++line;
+        ended = true;
+      }
+      row.fields.push_back(std::string(trim(field)));
+      field.clear();
+    }
+    const bool blank = row.fields.size() == 1 && row.fields[0].empty();
+    if (blank) continue;
+    if (!headerRead) {
+      table.header = std::move(row.fields);
+      headerRead = true;
+    } else {
+      table.rows.push_back(std::move(row));
+    }
+  }
+  return true;
+}
+
+bool findColumns(const CsvTable& table, const std::vector<std::string>& names,
+                 std::vector<std::size_t>& columns, TableError& error) {
+  columns.clear();
+  for (const std::string& name : names) {
+    const std::optional<std::size_t> column = table.column(name);
+    if (!column) {
+      std::string wanted;
+      for (const std::string& each : names) {
+        wanted += (wanted.empty() ? "" : ",") + each;
+      }
+      error = {1, "no column `" + name +
+                      "`: the header line must name the "
+                      "columns " +
+                      wanted};
+      return false;
+    }
+    columns.push_back(*column);
+  }
+  return true;
+}
+
+std::string fieldOf(const CsvRow& row, std::size_t column) {
+  return column < row.fields.size() ? row.fields[column] : std::string();
+}
+
+std::optional<double> parseNumber(std::string_view text) {
+  text = trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  double value = 0.0;
+  const auto [end, fault] =
+      std::from_chars(text.data(), text.data() + text.size(), value);
+  if (fault != std::errc() || end != text.data() + text.size() ||
+      !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<long> parseWhole(std::string_view text) {
+  text = trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  long value = 0;
+  const auto [end, fault] =
+      std::from_chars(text.data(), text.data() + text.size(), value);
+  if (fault != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::string formatTableError(std::string_view file, const TableError& error) {
+  std::string text(file);
+  if (error.line > 0) text += ":" + std::to_string(error.line);
+  text += ": error: " + error.message;
+  return text;
+}
+
+}  // namespace kajiyama::batch

@@ -1,0 +1,91 @@
+#include "batch/outputs/csv_writer.h"
+
+#include <charconv>
+
+namespace kajiyama::batch {
+
+std::string shortestFloat(float value) {
+  char digits[32];
+  const std::to_chars_result end =
+      std::to_chars(digits, digits + sizeof digits, value);
+  return std::string(digits, end.ptr);
+}
+
+std::string csvField(std::string_view text) {
+  const bool quoted =
+      text.find_first_of(",\"\r\n") != std::string_view::npos ||
+      (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+  if (!quoted) return std::string(text);
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+std::string stationsCsv(const WatershedResult& result) {
+  std::string out = "slot,station,year,month,rain_mm,weighted_mm\n";
+  for (const StationResult& station : result.stations) {
+    const std::string head =
+        std::to_string(station.slot) + ',' + csvField(station.name) + ',';
+    for (std::size_t row = 0; row < station.years.size(); ++row) {
+      const std::string year = csvField(station.years[row]) + ',';
+      for (int month = 1; month <= MONTHS; ++month) {
+        out += head;
+        out += year;
+        out += std::to_string(month);
+        out += ',';
+        out += shortestFloat(station.rain[row][month - 1]);
+        out += ',';
+        out += shortestFloat(station.weighted[row][month - 1]);
+        out += '\n';
+      }
+    }
+  }
+  return out;
+}
+
+std::string runoffCsv(const WatershedResult& result) {
+  std::string out =
+      "year,month,area_rain_mm,modified_rain_mm,runoff_height_mm,"
+      "discharge_m3s\n";
+  for (const RunoffYear& year : result.years) {
+    const std::string label = csvField(year.label) + ',';
+    for (int month = 1; month <= MONTHS; ++month) {
+      const std::size_t m = static_cast<std::size_t>(month - 1);
+      out += label;
+      out += std::to_string(month);
+      for (const float value : {year.areaRain[m], year.modifiedRain[m],
+                                year.runoffHeight[m], year.discharge[m]}) {
+        out += ',';
+        out += shortestFloat(value);
+      }
+      out += '\n';
+    }
+  }
+  return out;
+}
+
+std::string summaryCsv(const WatershedResult& result) {
+  const SummaryRows& rows = result.summary;
+  std::string out = "month,total,mean,volume_1e6m3\n";
+  auto line = [&out](std::string_view month, float total, float mean,
+                     float volume) {
+    out += month;
+    for (const float value : {total, mean, volume}) {
+      out += ',';
+      out += shortestFloat(value);
+    }
+    out += '\n';
+  };
+  for (int month = 1; month <= MONTHS; ++month) {
+    const std::size_t m = static_cast<std::size_t>(month - 1);
+    line(std::to_string(month), rows.total[m], rows.mean[m], rows.volume[m]);
+  }
+  line("annual", rows.totalYear, rows.meanYear, rows.volumeYear);
+  return out;
+}
+
+}  // namespace kajiyama::batch

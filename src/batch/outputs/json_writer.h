@@ -1,0 +1,27 @@
+// The result of one run as one JSON object (docs/batch-run.schema.json).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "batch/diagnostics/diagnostics.h"
+#include "batch/results/watershed_result.h"
+
+namespace kajiyama::batch {
+
+struct RunRecord {
+  std::string input;   // the path as given
+  std::string report;  // where the report went
+  int status = 0;      // the run's exit status
+  std::vector<Diagnostic> messages;
+  const WatershedResult* result = nullptr;
+};
+
+// Pretty-printed with two blanks, ended by LF.
+std::string runJson(const RunRecord& record);
+
+// The double whose shortest text is that of `value`, for JSON: 0.35f gives
+// 0.35, not 0.3499999940395355, and the number reads back to the same float.
+double jsonNumber(float value);
+
+}  // namespace kajiyama::batch

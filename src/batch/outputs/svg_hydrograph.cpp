@@ -1,0 +1,312 @@
+#include "batch/outputs/svg_hydrograph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "batch/outputs/csv_writer.h"
+
+namespace kajiyama::batch {
+
+namespace {
+
+constexpr double WIDTH = 960.0;
+constexpr double HEIGHT = 720.0;
+constexpr double LEFT = 80.0;
+constexpr double RIGHT = 880.0;
+// The hydrograph panel.
+constexpr double TOP = 70.0;
+constexpr double BOTTOM = 400.0;
+// The regime panel.
+constexpr double REGIME_TOP = 480.0;
+constexpr double REGIME_BOTTOM = 660.0;
+
+constexpr const char* DISCHARGE_COLOUR = "#1f5fa8";
+constexpr const char* RAIN_COLOUR = "#7fb8e6";
+constexpr const char* OBSERVED_COLOUR = "#d1495b";
+constexpr const char* REGIME_COLOUR = "#2e8b57";
+constexpr const char* GRID_COLOUR = "#d9d9d9";
+constexpr const char* TEXT_COLOUR = "#222222";
+
+std::string px(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return text;
+}
+
+std::string escaped(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// A step of 1, 2 or 5 times a power of ten that cuts [0, top] into at most
+// `parts` pieces.
+double niceStep(double top, int parts) {
+  if (!(top > 0.0)) return 1.0;
+  const double rough = top / parts;
+  const double power = std::pow(10.0, std::floor(std::log10(rough)));
+  for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
+    if (factor * power >= rough) return factor * power;
+  }
+  return 10.0 * power;
+}
+
+std::string tickLabel(double value, double step) {
+  char text[32];
+  const int decimals =
+      step >= 1.0 ? 0 : static_cast<int>(std::ceil(-std::log10(step)));
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+struct Svg {
+  std::string out;
+
+  void line(double x1, double y1, double x2, double y2, const char* colour,
+            double width = 1.0) {
+    out += "<line x1=\"" + px(x1) + "\" y1=\"" + px(y1) + "\" x2=\"" + px(x2) +
+           "\" y2=\"" + px(y2) + "\" stroke=\"" + colour +
+           "\" stroke-width=\"" + px(width) + "\"/>\n";
+  }
+  void rect(double x, double y, double w, double h, const char* colour) {
+    out += "<rect x=\"" + px(x) + "\" y=\"" + px(y) + "\" width=\"" +
+           px(std::max(w, 0.0)) + "\" height=\"" + px(std::max(h, 0.0)) +
+           "\" fill=\"" + colour + "\"/>\n";
+  }
+  void text(double x, double y, std::string_view content, const char* anchor,
+            double size = 12.0, const std::string& extra = {}) {
+    out += "<text x=\"" + px(x) + "\" y=\"" + px(y) + "\" font-size=\"" +
+           px(size) + "\" text-anchor=\"" + anchor + "\"" + extra + ">" +
+           escaped(content) + "</text>\n";
+  }
+};
+
+}  // namespace
+
+std::string hydrographSvg(const WatershedResult& result,
+                          const HydrographOptions& options) {
+  Svg svg;
+  svg.out +=
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+      px(WIDTH) + "\" height=\"" + px(HEIGHT) + "\" viewBox=\"0 0 " +
+      px(WIDTH) + " " + px(HEIGHT) + "\" font-family=\"" + SVG_FONT_FAMILIES +
+      "\" fill=\"" + TEXT_COLOUR + "\">\n";
+  svg.rect(0, 0, WIDTH, HEIGHT, "#ffffff");
+
+  std::string title = result.name.empty() ? "watershed" : result.name;
+  title += " — " + shortestFloat(result.area) + " km²";
+  if (result.complete) title += ", K = " + shortestFloat(result.coefficient);
+  svg.text(WIDTH / 2, 30, title, "middle", 18.0, " font-weight=\"bold\"");
+
+  const std::size_t months = result.years.size() * MONTHS;
+  if (months == 0) {
+    svg.out += "</svg>\n";
+    return svg.out;
+  }
+
+  // Scales: the discharge takes the lower 60 % of the panel at most, the
+  // rain bars the upper 35 %.
+  double maxDischarge = 0.0, maxRain = 0.0;
+  for (const RunoffYear& year : result.years) {
+    for (int m = 0; m < MONTHS; ++m) {
+      maxDischarge = std::max(
+          maxDischarge,
+          static_cast<double>(year.discharge[static_cast<std::size_t>(m)]));
+      maxRain = std::max(
+          maxRain,
+          static_cast<double>(year.areaRain[static_cast<std::size_t>(m)]));
+    }
+  }
+  for (const std::optional<double>& value : options.observed) {
+    if (value && std::isfinite(*value))
+      maxDischarge = std::max(maxDischarge, *value);
+  }
+  const double qStep = niceStep(maxDischarge, 5);
+  const double qTop =
+      std::max(qStep, std::ceil(maxDischarge / qStep) * qStep) / 0.6;
+  const double rStep = niceStep(maxRain, 3);
+  const double rTop =
+      std::max(rStep, std::ceil(maxRain / rStep) * rStep) / 0.35;
+  const double slot = (RIGHT - LEFT) / static_cast<double>(months);
+  auto xOf = [&](std::size_t index) {
+    return LEFT + slot * (static_cast<double>(index) + 0.5);
+  };
+  auto yOfQ = [&](double q) { return BOTTOM - (BOTTOM - TOP) * q / qTop; };
+  auto yOfR = [&](double r) { return TOP + (BOTTOM - TOP) * r / rTop; };
+
+  // Grid and discharge axis (left).
+  for (double q = 0.0; q <= maxDischarge + qStep * 0.5 || q == 0.0;
+       q += qStep) {
+    svg.line(LEFT, yOfQ(q), RIGHT, yOfQ(q), GRID_COLOUR, 0.5);
+    svg.text(LEFT - 6, yOfQ(q) + 4, tickLabel(q, qStep), "end", 11.0);
+    if (qStep <= 0.0) break;
+  }
+  // Rain axis (right), downward from the top.
+  for (double r = 0.0; r <= maxRain + rStep * 0.5 || r == 0.0; r += rStep) {
+    svg.line(RIGHT, yOfR(r), RIGHT + 5, yOfR(r), TEXT_COLOUR);
+    svg.text(RIGHT + 8, yOfR(r) + 4, tickLabel(r, rStep), "start", 11.0);
+    if (rStep <= 0.0) break;
+  }
+
+  // Rain bars hanging from the top axis.
+  svg.out += "<g fill=\"" + std::string(RAIN_COLOUR) + "\">\n";
+  for (std::size_t y = 0; y < result.years.size(); ++y) {
+    for (std::size_t m = 0; m < MONTHS; ++m) {
+      const double rain =
+          std::max(0.0, static_cast<double>(result.years[y].areaRain[m]));
+      const std::size_t index = y * MONTHS + m;
+      svg.out += "<rect x=\"" +
+                 px(LEFT + slot * static_cast<double>(index) + slot * 0.1) +
+                 "\" y=\"" + px(TOP) + "\" width=\"" + px(slot * 0.8) +
+                 "\" height=\"" + px(yOfR(rain) - TOP) + "\"/>\n";
+    }
+  }
+  svg.out += "</g>\n";
+
+  // Discharge line.
+  svg.out += "<polyline fill=\"none\" stroke=\"" +
+             std::string(DISCHARGE_COLOUR) +
+             "\" stroke-width=\"1.8\" points=\"";
+  for (std::size_t y = 0; y < result.years.size(); ++y) {
+    for (std::size_t m = 0; m < MONTHS; ++m) {
+      const std::size_t index = y * MONTHS + m;
+      svg.out += px(xOf(index)) + "," +
+                 px(yOfQ(static_cast<double>(result.years[y].discharge[m]))) +
+                 " ";
+    }
+  }
+  svg.out += "\"/>\n";
+
+  // Observed flows, as points joined where months follow one another.
+  bool anyObserved = false;
+  {
+    std::string path;
+    bool joined = false;
+    for (std::size_t index = 0;
+         index < std::min(months, options.observed.size()); ++index) {
+      const std::optional<double>& value = options.observed[index];
+      if (!value || !std::isfinite(*value)) {
+        joined = false;
+        continue;
+      }
+      anyObserved = true;
+      path +=
+          (joined ? "L" : "M") + px(xOf(index)) + " " + px(yOfQ(*value)) + " ";
+      svg.out += "<circle cx=\"" + px(xOf(index)) + "\" cy=\"" +
+                 px(yOfQ(*value)) + "\" r=\"2\" fill=\"" + OBSERVED_COLOUR +
+                 "\"/>\n";
+      joined = true;
+    }
+    if (!path.empty()) {
+      svg.out += "<path fill=\"none\" stroke=\"" +
+                 std::string(OBSERVED_COLOUR) + "\" stroke-width=\"1\" d=\"" +
+                 path + "\"/>\n";
+    }
+  }
+
+  // Frame, year ticks and axis titles.
+  svg.line(LEFT, TOP, RIGHT, TOP, TEXT_COLOUR);
+  svg.line(LEFT, BOTTOM, RIGHT, BOTTOM, TEXT_COLOUR);
+  svg.line(LEFT, TOP, LEFT, BOTTOM, TEXT_COLOUR);
+  svg.line(RIGHT, TOP, RIGHT, BOTTOM, TEXT_COLOUR);
+  const std::size_t yearCount = result.years.size();
+  const std::size_t labelEvery =
+      std::max<std::size_t>(1, (yearCount + 14) / 15);
+  for (std::size_t y = 0; y <= yearCount; ++y) {
+    const double x = LEFT + slot * static_cast<double>(y * MONTHS);
+    svg.line(x, BOTTOM, x, BOTTOM + 6, TEXT_COLOUR);
+    if (y < yearCount && y % labelEvery == 0) {
+      svg.text(x + slot * MONTHS / 2, BOTTOM + 20, result.years[y].label,
+               "middle", 11.0);
+    }
+  }
+  svg.text(20, (TOP + BOTTOM) / 2, "discharge (m³/s)", "middle", 12.0,
+           " transform=\"rotate(-90 20 " + px((TOP + BOTTOM) / 2) + ")\"");
+  svg.text(WIDTH - 18, (TOP + BOTTOM) / 2, "area rainfall (mm)", "middle", 12.0,
+           " transform=\"rotate(90 " + px(WIDTH - 18) + " " +
+               px((TOP + BOTTOM) / 2) + ")\"");
+  svg.text((LEFT + RIGHT) / 2, BOTTOM + 38, "year", "middle", 12.0);
+
+  // Legend.
+  double legendX = LEFT + 10;
+  const double legendY = TOP - 14;
+  svg.rect(legendX, legendY - 9, 14, 10, RAIN_COLOUR);
+  svg.text(legendX + 20, legendY, "area rainfall", "start", 11.0);
+  legendX += 120;
+  svg.line(legendX, legendY - 4, legendX + 16, legendY - 4, DISCHARGE_COLOUR,
+           2.0);
+  svg.text(legendX + 22, legendY, "computed discharge", "start", 11.0);
+  if (anyObserved) {
+    legendX += 150;
+    svg.line(legendX, legendY - 4, legendX + 16, legendY - 4, OBSERVED_COLOUR,
+             1.5);
+    svg.text(legendX + 22, legendY, options.observedLabel, "start", 11.0);
+  }
+
+  // The mean monthly regime.
+  const SummaryRows& rows = result.summary;
+  double maxMean = 0.0;
+  for (const float mean : rows.mean)
+    maxMean = std::max(maxMean, static_cast<double>(mean));
+  const double mStep = niceStep(maxMean, 4);
+  const double mTop =
+      std::max(mStep, std::ceil(maxMean / mStep) * mStep) * 1.15;
+  auto yOfMean = [&](double q) {
+    return REGIME_BOTTOM - (REGIME_BOTTOM - REGIME_TOP) * q / mTop;
+  };
+  char yearVolume[32];
+  std::snprintf(yearVolume, sizeof yearVolume, "%.2f",
+                static_cast<double>(rows.volumeYear));
+  svg.text(WIDTH / 2, REGIME_TOP - 20,
+           std::string("mean monthly regime: mean discharge (m³/s), volume "
+                       "(10⁶ m³) above each bar; year ") +
+               yearVolume + " × 10⁶ m³",
+           "middle", 13.0);
+  for (double q = 0.0; q <= maxMean + mStep * 0.5 || q == 0.0; q += mStep) {
+    svg.line(LEFT, yOfMean(q), RIGHT, yOfMean(q), GRID_COLOUR, 0.5);
+    svg.text(LEFT - 6, yOfMean(q) + 4, tickLabel(q, mStep), "end", 11.0);
+  }
+  const double monthWidth = (RIGHT - LEFT) / MONTHS;
+  for (std::size_t m = 0; m < MONTHS; ++m) {
+    const double mean = std::max(0.0, static_cast<double>(rows.mean[m]));
+    const double x = LEFT + monthWidth * static_cast<double>(m);
+    svg.rect(x + monthWidth * 0.15, yOfMean(mean), monthWidth * 0.7,
+             REGIME_BOTTOM - yOfMean(mean), REGIME_COLOUR);
+    char volume[32];
+    std::snprintf(volume, sizeof volume, "%.2f",
+                  static_cast<double>(rows.volume[m]));
+    svg.text(x + monthWidth / 2, yOfMean(mean) - 4, volume, "middle", 10.0);
+    svg.text(x + monthWidth / 2, REGIME_BOTTOM + 16, std::to_string(m + 1),
+             "middle", 11.0);
+  }
+  svg.line(LEFT, REGIME_BOTTOM, RIGHT, REGIME_BOTTOM, TEXT_COLOUR);
+  svg.line(LEFT, REGIME_TOP, LEFT, REGIME_BOTTOM, TEXT_COLOUR);
+  svg.text((LEFT + RIGHT) / 2, REGIME_BOTTOM + 34, "month", "middle", 12.0);
+  svg.text(20, (REGIME_TOP + REGIME_BOTTOM) / 2, "m³/s", "middle", 12.0,
+           " transform=\"rotate(-90 20 " +
+               px((REGIME_TOP + REGIME_BOTTOM) / 2) + ")\"");
+
+  svg.out += "</svg>\n";
+  return svg.out;
+}
+
+}  // namespace kajiyama::batch

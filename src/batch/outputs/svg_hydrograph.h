@@ -1,0 +1,33 @@
+// The hydrograph of a run as an SVG picture: the monthly discharge over all
+// years with the area rainfall as bars hanging from the top axis, and
+// beneath it the mean monthly regime (twelve bars of mean discharge, each
+// with its monthly volume). Text is UTF-8 with a list of fonts that hold
+// Hangul.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/results/watershed_result.h"
+
+namespace kajiyama::batch {
+
+inline constexpr const char* SVG_FONT_FAMILIES =
+    "'DejaVu Sans', 'Noto Sans CJK KR', 'Malgun Gothic', NanumGothicCoding, "
+    "sans-serif";
+
+struct HydrographOptions {
+  // Observed monthly discharge, m³/s, drawn over the computed one: element
+  // 12 × (y - 1) + (m - 1) is month m of year row y; empty where no flow
+  // was observed. Shorter than the run's months, or empty, is fine.
+  std::vector<std::optional<double>> observed;
+  std::string observedLabel = "observed";
+};
+
+// The picture of a complete run (`result.complete`); a run without years
+// gives a picture with its title only.
+std::string hydrographSvg(const WatershedResult& result,
+                          const HydrographOptions& options = {});
+
+}  // namespace kajiyama::batch

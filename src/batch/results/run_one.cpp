@@ -1,0 +1,113 @@
+#include "batch/results/run_one.h"
+
+#include <string_view>
+
+#include "run/run_files.h"
+#include "run/run_observer.h"
+#include "run/stages.h"
+
+namespace kajiyama::batch {
+
+namespace {
+
+class Capture final : public RunObserver {
+ public:
+  Capture(RunOutcome& outcome, StationRows rows)
+      : outcome_(outcome), rows_(rows) {}
+
+  void stationBlockDone(const WatershedRun& run) override {
+    StationBlock block;
+    block.slot = run.stationNumber;
+    block.heading = run.stationHeading;
+    block.name = run.stationName;
+    block.area = run.stationArea;
+    block.yearCount = run.yearCount;
+    if (rows_ == StationRows::kKept) keepRows(run, block);
+    outcome_.stations.push_back(std::move(block));
+  }
+
+ private:
+  static void keepRows(const WatershedRun& run, StationBlock& block) {
+    const MonthGrid& slot = run.weightedRain[run.stationNumber - 1];
+    const auto years = static_cast<std::size_t>(run.yearCount);
+    block.yearLabels.reserve(years);
+    block.rain.reserve(years);
+    block.weighted.reserve(years);
+    for (int year = 1; year <= run.yearCount; ++year) {
+      block.yearLabels.push_back(run.yearLabels[year - 1]);
+      std::array<float, MONTHS> rain{}, weighted{};
+      for (int month = 1; month <= MONTHS; ++month) {
+        rain[month - 1] = run.stationRain(month, year);
+        weighted[month - 1] = slot(month, year);
+      }
+      block.rain.push_back(rain);
+      block.weighted.push_back(weighted);
+    }
+  }
+
+  RunOutcome& outcome_;
+  StationRows rows_;
+};
+
+// A failure met while the report was written out at the end comes after the
+// failure of the run on standard error:
+//   CR LF "run-time error F6422: WRITE(X.OUT)" CR LF "- no space ..." CR LF
+void addWriteOutFailures(std::string_view error, RunOutcome& outcome) {
+  constexpr std::string_view HEAD = "\r\nrun-time error ";
+  constexpr std::string_view WRITE = ": WRITE(";
+  std::size_t from = 0;
+  if (!outcome.failures.empty()) {
+    const std::string first = records::failureText(outcome.failures.front());
+    if (error.substr(0, first.size()) != first) return;
+    from = first.size();
+  }
+  while (error.substr(from, HEAD.size()) == HEAD) {
+    const std::size_t head = from + HEAD.size();
+    const std::size_t headEnd = error.find("\r\n", head);
+    const std::size_t word = error.find(WRITE, head);
+    if (headEnd == std::string_view::npos || word == std::string_view::npos ||
+        word > headEnd || error.substr(headEnd + 2, 2) != "- ") {
+      return;
+    }
+    const std::size_t textEnd = error.find("\r\n", headEnd + 2);
+    if (textEnd == std::string_view::npos) return;
+    records::RunFailure failure;
+    failure.kind = records::RunFailure::Kind::kRecord;
+    failure.code = std::string(error.substr(head, word - head));
+    failure.statement = records::Statement::kWrite;
+    failure.fileName = std::string(
+        error.substr(word + WRITE.size(), headEnd - 1 - word - WRITE.size()));
+    failure.unit = REPORT_UNIT;
+    failure.message =
+        std::string(error.substr(headEnd + 4, textEnd - headEnd - 4));
+    outcome.failures.push_back(std::move(failure));
+    from = textEnd + 2;
+  }
+}
+
+}  // namespace
+
+const char* discardedReport() {
+#ifdef _WIN32
+  return "NUL";
+#else
+  return "/dev/null";
+#endif
+}
+
+RunOutcome runOne(const std::string& inputPath, const std::string& reportPath,
+                  StationRows rows) {
+  RunOutcome outcome;
+  outcome.state = std::make_unique<WatershedRun>();
+  Capture capture(outcome, rows);
+  FilesRunResult result = runFiles(inputPath, reportPath, *outcome.state,
+                                   &capture, records::LARGE_FILE_BLOCK_BYTES);
+  outcome.status = result.status;
+  if (result.failure) outcome.failures.push_back(std::move(*result.failure));
+  addWriteOutFailures(result.error, outcome);
+  outcome.output = std::move(result.output);
+  outcome.error = std::move(result.error);
+  return outcome;
+}
+
+}  // namespace kajiyama::batch

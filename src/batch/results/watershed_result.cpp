@@ -1,0 +1,93 @@
+#include "batch/results/watershed_result.h"
+
+#include <algorithm>
+
+#include "encoding/euc_kr.h"
+
+namespace kajiyama::batch {
+
+namespace {
+
+MonthValues rowOf(const MonthGrid& grid, int year) {
+  MonthValues values{};
+  for (int month = 1; month <= MONTHS; ++month) {
+    values[month - 1] = grid(month, year);
+  }
+  return values;
+}
+
+}  // namespace
+
+std::string textToUtf8(const records::Text80& text, std::size_t width) {
+  std::string_view bytes(text.data(),
+                         width < text.size() ? width : text.size());
+  const std::size_t zero = bytes.find('\0');
+  if (zero != std::string_view::npos) bytes = bytes.substr(0, zero);
+  while (!bytes.empty() && bytes.back() == ' ') bytes.remove_suffix(1);
+  while (!bytes.empty() && bytes.front() == ' ') bytes.remove_prefix(1);
+  const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x80;
+  });
+  if (ascii) return std::string(bytes);
+  const std::string converted = encoding::eucKrToUtf8Lenient(bytes);
+  if (encoding::isValidUtf8(converted)) return converted;
+  // Bytes that are no character of either encoding become U+FFFD.
+  std::string out;
+  std::string_view rest = converted;
+  while (!rest.empty()) {
+    const std::size_t length = encoding::utf8SequenceLength(rest);
+    if (length == 0) {
+      out += "\xEF\xBF\xBD";
+      rest.remove_prefix(1);
+    } else {
+      out += rest.substr(0, length);
+      rest.remove_prefix(length);
+    }
+  }
+  return out;
+}
+
+WatershedResult readWatershedResult(const RunOutcome& outcome) {
+  WatershedResult result;
+  for (const StationBlock& block : outcome.stations) {
+    StationResult station;
+    station.slot = block.slot;
+    station.heading = textToUtf8(block.heading, 60);
+    station.name = textToUtf8(block.name, 40);
+    station.area = block.area;
+    for (const records::Text80& label : block.yearLabels) {
+      station.years.push_back(textToUtf8(label, 5));
+    }
+    station.rain = block.rain;
+    station.weighted = block.weighted;
+    result.stations.push_back(std::move(station));
+  }
+  if (!outcome.state) return result;
+  const WatershedRun& run = *outcome.state;
+  result.name = textToUtf8(run.watershedName);
+  result.number = run.watershedNumber;
+  result.area = run.watershedArea;
+  result.complete = outcome.status == 0;
+  if (!result.complete) return result;
+  result.coefficient = run.watershedCoefficient;
+  const int years = run.yearCount;
+  for (int year = 1; year <= years; ++year) {
+    RunoffYear row;
+    row.label = textToUtf8(run.yearLabels[year - 1], 5);
+    row.areaRain = rowOf(run.areaRain, year);
+    row.modifiedRain = rowOf(run.modifiedRain, year);
+    row.runoffHeight = rowOf(run.runoffHeight, year);
+    row.discharge = rowOf(run.runoffDischarge, year);
+    result.years.push_back(row);
+  }
+  SummaryRows& summary = result.summary;
+  summary.total = rowOf(run.dischargeColumnSums, years);
+  summary.totalYear = run.yearTotalSums(MONTHS, years);
+  summary.mean = rowOf(run.meanDischarge, years);
+  summary.meanYear = run.meanYearTotal;
+  summary.volume = rowOf(run.meanMonthVolume, years);
+  summary.volumeYear = run.volumeRowSums(MONTHS, years);
+  return result;
+}
+
+}  // namespace kajiyama::batch

@@ -1,0 +1,247 @@
+#include "batch/runner/batch_runner.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "batch/diagnostics/diagnostics.h"
+#include "batch/files/file_bytes.h"
+#include "batch/outputs/csv_writer.h"
+#include "batch/outputs/json_writer.h"
+#include "batch/outputs/svg_hydrograph.h"
+#include "batch/results/run_messages.h"
+#include "batch/results/run_one.h"
+#include "batch/results/watershed_result.h"
+
+namespace kajiyama::batch {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What is left of one input once its outputs are written.
+struct Finished {
+  bool succeeded = false;
+  std::string text;  // its messages and its line, ready to show
+};
+
+// Shows the inputs' messages in the order of the inputs, whichever thread
+// finishes first: one line per input, or a bar that is redrawn on a
+// terminal.
+class Progress {
+ public:
+  Progress(std::FILE* out, std::size_t total, bool quiet)
+      : out_(out),
+        total_(total),
+        quiet_(quiet),
+        bar_(!quiet && total > 1 && ::isatty(::fileno(out)) == 1) {
+    if (bar_) drawBar();
+  }
+
+  void finished(std::size_t index, Finished result) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    waiting_.emplace(index, std::move(result));
+    while (!waiting_.empty() && waiting_.begin()->first == shown_) {
+      const Finished& next = waiting_.begin()->second;
+      if (!next.succeeded) ++failed_;
+      if (bar_) std::fputs("\r\033[K", out_);
+      std::fputs(next.text.c_str(), out_);
+      waiting_.erase(waiting_.begin());
+      ++shown_;
+      if (bar_) drawBar();
+    }
+    std::fflush(out_);
+  }
+
+  void done() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (bar_) std::fputs("\r\033[K", out_);
+    if (!quiet_ && total_ > 1) {
+      std::fprintf(out_,
+                   "kajiyama-batch: %zu inputs, %zu succeeded, %zu failed\n",
+                   total_, total_ - failed_, failed_);
+    }
+    std::fflush(out_);
+  }
+
+  bool bar() const { return bar_; }
+
+ private:
+  void drawBar() {
+    constexpr std::size_t WIDTH = 40;
+    const std::size_t filled = total_ == 0 ? WIDTH : shown_ * WIDTH / total_;
+    std::string line = "\r[";
+    line.append(filled, '#');
+    line.append(WIDTH - filled, '.');
+    line += "] " + std::to_string(shown_) + "/" + std::to_string(total_);
+    if (failed_ > 0) line += ", " + std::to_string(failed_) + " failed";
+    std::fputs(line.c_str(), out_);
+  }
+
+  std::FILE* out_;
+  std::size_t total_;
+  bool quiet_;
+  bool bar_;
+  std::mutex mutex_;
+  std::map<std::size_t, Finished> waiting_;
+  std::size_t shown_ = 0;
+  std::size_t failed_ = 0;
+};
+
+std::string reportPathOf(const BatchOptions& options,
+                         const std::string& input) {
+  return outputBase(options, input) + ".out";
+}
+
+// Runs one input and writes what was asked for; keeps nothing of the run.
+Finished runInput(const BatchOptions& options, const std::string& input,
+                  bool lineEach) {
+  const std::string base = outputBase(options, input);
+  const std::string report = reportPathOf(options, input);
+  const bool results = options.csv || options.json || options.svg;
+  const RunOutcome outcome = runOne(
+      input, report, results ? StationRows::kKept : StationRows::kDropped);
+  std::vector<Diagnostic> messages = runDiagnostics(outcome, input, report);
+  const WatershedResult result =
+      results ? readWatershedResult(outcome) : WatershedResult{};
+
+  struct Output {
+    std::string path;
+    std::string bytes;
+  };
+  std::vector<Output> outputs;
+  std::vector<std::string> stale;
+  if (options.csv) {
+    for (const char* suffix :
+         {".stations.csv", ".runoff.csv", ".summary.csv"}) {
+      if (!result.complete) stale.push_back(base + suffix);
+    }
+    if (result.complete) {
+      outputs.push_back({base + ".stations.csv", stationsCsv(result)});
+      outputs.push_back({base + ".runoff.csv", runoffCsv(result)});
+      outputs.push_back({base + ".summary.csv", summaryCsv(result)});
+    }
+  }
+  if (options.svg) {
+    if (result.complete) {
+      outputs.push_back({base + ".svg", hydrographSvg(result)});
+    } else {
+      stale.push_back(base + ".svg");
+    }
+  }
+  // A failed run leaves no results of an earlier run of the same input.
+  for (const std::string& path : stale) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+  }
+  bool succeeded = outcome.status == 0;
+  for (const Output& output : outputs) {
+    std::string why;
+    if (!writeWholeFile(output.path, output.bytes, why)) {
+      messages.push_back(
+          {output.path, 0, 0, Severity::kError, "cannot write: " + why});
+      succeeded = false;
+    }
+  }
+  if (options.json) {
+    RunRecord record{input, report, outcome.status, messages, &result};
+    if (!succeeded && outcome.status == 0) record.status = 1;
+    const std::string path = base + ".json";
+    std::string why;
+    if (!writeWholeFile(path, runJson(record), why)) {
+      messages.push_back(
+          {path, 0, 0, Severity::kError, "cannot write: " + why});
+      succeeded = false;
+    }
+  }
+
+  Finished finished;
+  finished.succeeded = succeeded;
+  for (const Diagnostic& message : messages) {
+    finished.text += formatDiagnostic(message);
+  }
+  if (lineEach) {
+    if (succeeded) {
+      finished.text += "ok      " + input + " -> " + report + "\n";
+    } else {
+      finished.text +=
+          "failed  " + input + " (exit status " +
+          std::to_string(outcome.status == 0 ? 1 : outcome.status) + ")\n";
+    }
+  }
+  return finished;
+}
+
+}  // namespace
+
+std::string outputBase(const BatchOptions& options, const std::string& input) {
+  const fs::path path(input);
+  const fs::path dir =
+      options.outDir.empty() ? path.parent_path() : fs::path(options.outDir);
+  const fs::path stem = path.stem();
+  return dir.empty() ? stem.string() : (dir / stem).string();
+}
+
+std::vector<std::string> outputClashes(const BatchOptions& options) {
+  std::vector<std::string> clashes;
+  std::map<std::string, std::string> byBase;
+  // The outputs of an input are files in one directory: each directory is
+  // resolved once, however many inputs write there.
+  std::map<std::string, fs::path> resolvedDirectories;
+  for (const std::string& input : options.inputs) {
+    const fs::path written = outputBase(options, input);
+    const fs::path directory = written.parent_path();
+    const auto [known, added] =
+        resolvedDirectories.try_emplace(directory.string());
+    if (added) {
+      // A directory that can't be resolved is compared as it is written.
+      std::error_code error;
+      const fs::path resolved = fs::weakly_canonical(
+          fs::absolute(directory.empty() ? fs::path(".") : directory, error),
+          error);
+      known->second = error ? directory : resolved;
+    }
+    const std::string base = (known->second / written.filename()).string();
+    const auto [at, inserted] = byBase.emplace(base, input);
+    if (!inserted && at->second != input) {
+      clashes.push_back("inputs " + at->second + " and " + input +
+                        " would both write " + reportPathOf(options, input));
+    } else if (!inserted) {
+      clashes.push_back("input " + input + " is named twice");
+    }
+  }
+  return clashes;
+}
+
+int runBatch(const BatchOptions& options, std::FILE* progressOut) {
+  Progress progress(progressOut, options.inputs.size(), options.quiet);
+  const bool lineEach = !options.quiet && !progress.bar();
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> anyFailed{false};
+  auto worker = [&] {
+    for (;;) {
+      const std::size_t index = next.fetch_add(1);
+      if (index >= options.inputs.size()) return;
+      Finished finished = runInput(options, options.inputs[index], lineEach);
+      if (!finished.succeeded) anyFailed = true;
+      progress.finished(index, std::move(finished));
+    }
+  };
+  const unsigned threads = static_cast<unsigned>(
+      std::min<std::size_t>(std::max(1u, options.jobs), options.inputs.size()));
+  if (threads <= 1) {
+    worker();
+  } else {
+    std::vector<std::jthread> pool;
+    for (unsigned t = 0; t < threads; ++t) pool.emplace_back(worker);
+  }
+  progress.done();
+  return anyFailed ? 1 : 0;
+}
+
+}  // namespace kajiyama::batch

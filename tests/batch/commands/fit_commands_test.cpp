@@ -1,0 +1,299 @@
+// kajiyama-batch check, evaluate and calibrate as a user runs them: the
+// whole standard output and standard error, the exit status and the files
+// written.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/fit/discharge_model.h"
+#include "batch/outputs/svg_hydrograph.h"
+#include "batch/results/run_one.h"
+#include "batch/results/watershed_result.h"
+#include "batch/support/batch_process.h"
+#include "batch/support/input_fixture.h"
+#include "support/program_run.h"
+
+namespace kajiyama::testing {
+namespace {
+
+// Observed flows in the order a spreadsheet might keep them: a byte order
+// mark, CR LF, the columns in another order with a note column, a month
+// written NA, one left empty and one left out (2002-02). 21 months remain.
+const std::string OBSERVED =
+    "\xEF\xBB\xBFmonth,year,discharge_m3s,note\r\n"
+    "1,2001,1.1,\r\n2,2001,1.4,\r\n3,2001,2.0,\r\n4,2001,3.0,\r\n"
+    "5,2001,3.5,\r\n6,2001,2.5,\r\n7,2001,5.0,\r\n8,2001,6.0,\r\n"
+    "9,2001,7.5,\r\n10,2001,NA,gauge down\r\n11,2001,9.0,\r\n12,2001,9.9,\r\n"
+    "1,2002,0.9,\r\n3,2002,1.3,\r\n4,2002,2.4,\r\n5,2002,1.6,\r\n"
+    "6,2002,1.5,\r\n7,2002,2.0,\r\n8,2002,2.8,\r\n9,2002,4.0,\r\n"
+    "10,2002,3.5,\r\n11,2002,,\r\n12,2002,4.2,\"a \"\"quoted\"\", note\"\r\n";
+
+std::string closingRecord(const std::string& k) {
+  return "    2" + std::string(10 - k.size(), ' ') + k;
+}
+
+struct CheckCommandCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string output;
+  int status;
+};
+
+TEST(CheckCommandTest, OutputAndStatus) {
+  const TempDir dir;
+  dir.write("clean.dat", fixtureWith());
+  dir.write("warn.dat", fixtureWith({{17, closingRecord("2.50000")}}));
+  dir.write("bad.dat", fixtureWith({{4, "   x1"}}));
+  const std::string warning =
+      "warn.dat:17:6: warning: the watershed coefficient K is 2.5, outside 0 "
+      "to 2\n";
+  const std::string error =
+      "bad.dat:4:1: error: F6101 invalid INTEGER in the station number of "
+      "station block 1: `x1`\n";
+  const std::vector<CheckCommandCase> cases = {
+      {"clean", {"check", "clean.dat"}, "", 0},
+      {"warnings only", {"check", "clean.dat", "warn.dat"}, warning, 3},
+      {"an error after warnings",
+       {"check", "warn.dat", "bad.dat", "clean.dat"},
+       warning + error,
+       1},
+      {"a file that is not there",
+       {"check", "none.dat"},
+       "none.dat: error: F6416 file not found\n",
+       1},
+  };
+  for (const CheckCommandCase& c : cases) {
+    const ProgramResult result = runBatch(dir.path(), c.arguments);
+    EXPECT_EQ(result.output, c.output) << c.name;
+    EXPECT_EQ(result.error, "") << c.name;
+    EXPECT_EQ(result.status, c.status) << c.name;
+  }
+  const ProgramResult usage = runBatch(dir.path(), {"check"});
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_EQ(usage.output, "");
+}
+
+// The whole text and JSON of evaluate. Observed flows that never change
+// leave the measures that divide by their spread without a value: n/a in
+// the text, null in JSON.
+TEST(EvaluateCommandTest, TextAndJson) {
+  struct Case {
+    const char* shows;
+    std::string observed;
+    std::string text;
+    std::string json;
+  };
+  const Case cases[] = {
+      {"flows as a spreadsheet keeps them", OBSERVED,
+       "in.dat: 21 months compared with obs.csv, K = 0.35\n"
+       "  NSE        0.9912\n"
+       "  KGE        0.9756\n"
+       "  R\xC2\xB2         0.9916\n"
+       "  PBIAS       -0.48 %\n"
+       "  RMSE        0.237 m\xC2\xB3/s\n",
+       "{\n"
+       "  \"input\": \"in.dat\",\n"
+       "  \"observed\": \"obs.csv\",\n"
+       "  \"k\": 0.35,\n"
+       "  \"months\": 21,\n"
+       "  \"nse\": 0.9911747375988712,\n"
+       "  \"kge\": 0.9755679725679733,\n"
+       "  \"r2\": 0.9915968907237845,\n"
+       "  \"pbias_percent\": -0.48336181119977295,\n"
+       "  \"rmse_m3s\": 0.2365581707691619\n"
+       "}\n"},
+      {"flows that are all equal",
+       "year,month,discharge_m3s\n2001,1,2.0\n2001,2,2.0\n2001,3,2.0\n",
+       "in.dat: 3 months compared with obs.csv, K = 0.35\n"
+       "  NSE           n/a\n"
+       "  KGE           n/a\n"
+       "  R\xC2\xB2            n/a\n"
+       "  PBIAS      -25.91 %\n"
+       "  RMSE        0.646 m\xC2\xB3/s\n",
+       "{\n"
+       "  \"input\": \"in.dat\",\n"
+       "  \"observed\": \"obs.csv\",\n"
+       "  \"k\": 0.35,\n"
+       "  \"months\": 3,\n"
+       "  \"nse\": null,\n"
+       "  \"kge\": null,\n"
+       "  \"r2\": null,\n"
+       "  \"pbias_percent\": -25.90980927149455,\n"
+       "  \"rmse_m3s\": 0.6455196451271878\n"
+       "}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    const TempDir dir;
+    dir.write("in.dat", fixtureWith());
+    dir.write("obs.csv", c.observed);
+
+    const ProgramResult text =
+        runBatch(dir.path(), {"evaluate", "in.dat", "--observed", "obs.csv"});
+    EXPECT_EQ(text.output, c.text);
+    EXPECT_EQ(text.error, "");
+    EXPECT_EQ(text.status, 0);
+
+    const ProgramResult json = runBatch(
+        dir.path(), {"evaluate", "in.dat", "--observed", "obs.csv", "--json"});
+    EXPECT_EQ(json.output, c.json);
+    EXPECT_EQ(json.status, 0);
+  }
+}
+
+TEST(EvaluateCommandTest, HydrographWithTheObservedFlows) {
+  const TempDir dir;
+  dir.write("in.dat", fixtureWith());
+  dir.write("obs.csv", OBSERVED);
+  const ProgramResult result = runBatch(
+      dir.path(),
+      {"evaluate", "in.dat", "--observed", "obs.csv", "--svg", "h.svg"});
+  ASSERT_EQ(result.status, 0) << result.error;
+
+  // The picture of the run with the observed flows by year row and month:
+  // 2001-10, 2002-02 and 2002-11 have none.
+  batch::HydrographOptions options;
+  for (const double flow :
+       {1.1, 1.4,  2.0, 3.0, 3.5, 2.5, 5.0, 6.0, 7.5, -1.0, 9.0,  9.9,
+        0.9, -1.0, 1.3, 2.4, 1.6, 1.5, 2.0, 2.8, 4.0, 3.5,  -1.0, 4.2}) {
+    options.observed.push_back(flow < 0 ? std::nullopt
+                                        : std::optional<double>(flow));
+  }
+  const batch::RunOutcome run =
+      batch::runOne(dir.file("in.dat"), dir.file("in.out"));
+  EXPECT_EQ(dir.read("h.svg"),
+            batch::hydrographSvg(batch::readWatershedResult(run), options));
+}
+
+TEST(EvaluateCommandTest, Failures) {
+  const TempDir dir;
+  dir.write("in.dat", fixtureWith());
+  dir.write("bad.dat", fixtureWith({{4, "   x1"}}));
+  dir.write("obs.csv", OBSERVED);
+  dir.write("month13.csv", "year,month,discharge_m3s\n2001,1,1.0\n2001,13,2\n");
+  dir.write("nocolumn.csv", "year,month,flow\n2001,1,1.0\n");
+  dir.write("other.csv", "year,month,discharge_m3s\n1999,1,1.0\n");
+  dir.write("twice.csv", "year,month,discharge_m3s\n2001,1,1.0\n2001,1,2\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{"bad.dat", "--observed", "obs.csv"},
+       "bad.dat:4:1: error: F6101 invalid INTEGER in the station number record "
+       "of block 1\n"},
+      {{"in.dat", "--observed", "month13.csv"},
+       "month13.csv:3: error: the month `13` is not 1 to 12\n"},
+      {{"in.dat", "--observed", "nocolumn.csv"},
+       "nocolumn.csv:1: error: no column `discharge_m3s`: the header line "
+       "must name the columns year,month,discharge_m3s\n"},
+      {{"in.dat", "--observed", "twice.csv"},
+       "twice.csv:3: error: month 1 of 2001 is given twice\n"},
+      {{"in.dat", "--observed", "other.csv"},
+       "other.csv: error: no month of the observed flows matches a computed "
+       "month (the computed years are those of the year labels)\n"},
+      {{"in.dat", "--observed", "none.csv"},
+       "none.csv: error: F6416 file not found\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"evaluate"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const ProgramResult result = runBatch(dir.path(), arguments);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.error, c.error);
+    EXPECT_EQ(result.status, 1);
+  }
+  EXPECT_EQ(runBatch(dir.path(), {"evaluate", "in.dat"}).status, 2);
+}
+
+// Observed flows that never change give no efficiency to look for the
+// largest of.
+TEST(CalibrateCommandTest, AllEqualObservedFlowsGiveNothingToGoBy) {
+  const TempDir dir;
+  dir.write("in.dat", fixtureWith());
+  dir.write("equal.csv",
+            "year,month,discharge_m3s\n2001,1,2.0\n2001,2,2.0\n2001,3,2.0\n");
+  const ProgramResult calibrate =
+      runBatch(dir.path(), {"calibrate", "in.dat", "--observed", "equal.csv"});
+  EXPECT_EQ(calibrate.output, "");
+  EXPECT_EQ(calibrate.error,
+            "in.dat: error: the observed flows are all equal: the "
+            "Nash-Sutcliffe efficiency has no value\n");
+  EXPECT_EQ(calibrate.status, 1);
+}
+
+TEST(CalibrateCommandTest, FindsTheCoefficientAndWritesItIn) {
+  const TempDir dir;
+  // Observed flows: the run's own at K = 0.437, each single value written
+  // with the 17 digits that read back as exactly that value.
+  dir.write("made.dat", fixtureWith({{17, closingRecord("0.43700")}}));
+  batch::DischargeModel made;
+  std::vector<batch::Diagnostic> messages;
+  ASSERT_TRUE(made.load(dir.file("made.dat"), messages));
+  std::string observed = "year,month,discharge_m3s\n";
+  for (const batch::DischargeYear& year : made.loadedDischarge()) {
+    for (int month = 1; month <= 12; ++month) {
+      char row[64];
+      std::snprintf(row, sizeof row, "%s,%d,%.17g\n", year.label.c_str(), month,
+                    static_cast<double>(year.discharge[month - 1]));
+      observed += row;
+    }
+  }
+  dir.write("obs.csv", observed);
+  dir.write("in.dat", fixtureWith());
+
+  const ProgramResult result =
+      runBatch(dir.path(), {"calibrate", "in.dat", "--observed", "obs.csv",
+                            "--write", "fitted.dat"});
+  EXPECT_EQ(result.output,
+            "in.dat: K = 0.43700 gives the largest NSE for K from 0.00000 to "
+            "2.00000 (24 months compared with obs.csv; the file has K = "
+            "0.35)\n"
+            "  NSE        1.0000\n"
+            "  KGE        1.0000\n"
+            "  R\xC2\xB2         1.0000\n"
+            "  PBIAS        0.00 %\n"
+            "  RMSE        0.000 m\xC2\xB3/s\n"
+            "fitted.dat: written with K = 0.43700\n");
+  EXPECT_EQ(result.error, "");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(dir.read("fitted.dat"),
+            fixtureWith({{17, closingRecord("0.43700")}}));
+  EXPECT_EQ(runBatch(dir.path(), {"check", "fitted.dat"}).status, 0);
+
+  // A range that leaves the best K out ends at its nearer end.
+  const ProgramResult ranged =
+      runBatch(dir.path(), {"calibrate", "in.dat", "--observed", "obs.csv",
+                            "--k-range", "0.5", "0.9", "--json"});
+  EXPECT_EQ(ranged.status, 0);
+  EXPECT_EQ(ranged.output.substr(0, ranged.output.find("\"nse\"")),
+            "{\n"
+            "  \"input\": \"in.dat\",\n"
+            "  \"observed\": \"obs.csv\",\n"
+            "  \"k_range\": [\n"
+            "    0.5,\n"
+            "    0.9\n"
+            "  ],\n"
+            "  \"k\": 0.5,\n"
+            "  \"k_read\": 0.35,\n"
+            "  \"runs\": 63,\n"
+            "  \"months\": 24,\n"
+            "  ");
+
+  const ProgramResult reversed =
+      runBatch(dir.path(), {"calibrate", "in.dat", "--observed", "obs.csv",
+                            "--k-range", "0.9", "0.5"});
+  EXPECT_EQ(reversed.error,
+            "kajiyama-batch calibrate: --k-range A B needs A <= B\n");
+  EXPECT_EQ(reversed.status, 2);
+  EXPECT_EQ(runBatch(dir.path(), {"calibrate", "in.dat", "--observed",
+                                  "obs.csv", "--k-range", "0.5"})
+                .status,
+            2);
+}
+
+}  // namespace
+}  // namespace kajiyama::testing

@@ -1,0 +1,157 @@
+// Fitting the watershed coefficient K: the fit recovers the K that made
+// the observed flows, it agrees with a fine grid, and the computed flows
+// at any K are those the run would store with that K in its file.
+#include "batch/fit/calibration.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "batch/support/input_fixture.h"
+#include "support/program_run.h"
+
+namespace kajiyama::testing {
+namespace {
+
+using batch::DischargeModel;
+using batch::DischargeYear;
+using batch::ObservedMonth;
+
+// The fixture's years 2001 and 2002 with K replaced.
+std::string fixtureWithK(const std::string& k) {
+  return fixtureWith({{17, "    2" + std::string(10 - k.size(), ' ') + k}});
+}
+
+DischargeModel loadedModel(const TempDir& dir, const std::string& bytes) {
+  dir.write("in.dat", bytes);
+  DischargeModel model;
+  std::vector<batch::Diagnostic> messages;
+  EXPECT_TRUE(model.load(dir.file("in.dat"), messages));
+  return model;
+}
+
+// Observed months from computed years, each flow times factor(i) for the
+// i-th month (0-based).
+template <class Factor>
+std::vector<ObservedMonth> observedFrom(const std::vector<DischargeYear>& years,
+                                        Factor factor) {
+  std::vector<ObservedMonth> months;
+  int i = 0;
+  for (const DischargeYear& year : years) {
+    for (int month = 1; month <= 12; ++month, ++i) {
+      months.push_back(
+          {std::stol(year.label), month,
+           static_cast<double>(
+               year.discharge[static_cast<std::size_t>(month - 1)]) *
+               factor(i)});
+    }
+  }
+  return months;
+}
+
+TEST(CalibrationTest, DischargeAtAnyKIsTheRunsWithThatKInItsFile) {
+  const TempDir dir;
+  DischargeModel model = loadedModel(dir, fixtureWithK("0.35000"));
+  std::vector<DischargeYear> atK;
+  ASSERT_TRUE(model.discharge(0.8f, atK));
+
+  const TempDir other;
+  const DischargeModel written = loadedModel(other, fixtureWithK("0.80000"));
+  ASSERT_EQ(atK.size(), 2u);
+  for (std::size_t y = 0; y < atK.size(); ++y) {
+    EXPECT_EQ(atK[y].label, written.loadedDischarge()[y].label);
+    EXPECT_EQ(atK[y].discharge, written.loadedDischarge()[y].discharge);
+  }
+  EXPECT_EQ(atK[0].label, "2001");
+}
+
+TEST(CalibrationTest, RecoversTheCoefficientThatMadeTheFlows) {
+  for (const char* made : {"0.43700", "0.05200", "1.76100"}) {
+    const TempDir dir;
+    DischargeModel truth = loadedModel(dir, fixtureWithK(made));
+    const std::vector<ObservedMonth> observed =
+        observedFrom(truth.loadedDischarge(), [](int) { return 1.0; });
+
+    const TempDir other;
+    DischargeModel model = loadedModel(other, fixtureWithK("0.35000"));
+    batch::Calibration result;
+    std::string failure;
+    ASSERT_TRUE(batch::calibrate(model, observed, 0.0, 2.0, result, failure))
+        << failure;
+    EXPECT_NEAR(result.k, std::stod(made), 0.001) << made;
+    EXPECT_NEAR(*result.metrics.nse, 1.0, 1e-9) << made;
+  }
+}
+
+TEST(CalibrationTest, AgreesWithAFineGrid) {
+  // Observed flows: the run's at K = 0.6 with a month-to-month scatter of up
+  // to ±25 %, so no K fits exactly.
+  const TempDir dir;
+  DischargeModel truth = loadedModel(dir, fixtureWithK("0.60000"));
+  const std::vector<ObservedMonth> observed =
+      observedFrom(truth.loadedDischarge(),
+                   [](int i) { return 1.0 + 0.25 * std::sin(1.7 * i + 0.3); });
+
+  const TempDir other;
+  DischargeModel model = loadedModel(other, fixtureWithK("0.35000"));
+  batch::Calibration result;
+  std::string failure;
+  ASSERT_TRUE(batch::calibrate(model, observed, 0.0, 2.0, result, failure));
+
+  double gridK = 0.0;
+  double gridNse = -1e300;
+  for (int step = 0; step <= 2000; ++step) {
+    const float k = batch::coefficientWithFiveDecimals(step * 0.001);
+    batch::FlowMetrics metrics;
+    ASSERT_TRUE(batch::metricsAt(model, observed, k, metrics));
+    if (*metrics.nse > gridNse) {
+      gridNse = *metrics.nse;
+      gridK = static_cast<double>(k);
+    }
+  }
+  EXPECT_NEAR(static_cast<double>(result.k), gridK, 0.001);
+  EXPECT_GE(*result.metrics.nse, gridNse - 1e-12);
+  EXPECT_LT(result.runs, 150);
+}
+
+TEST(CalibrationTest, TheSearchStaysInsideTheRange) {
+  const TempDir dir;
+  DischargeModel truth = loadedModel(dir, fixtureWithK("0.43700"));
+  const std::vector<ObservedMonth> observed =
+      observedFrom(truth.loadedDischarge(), [](int) { return 1.0; });
+  batch::Calibration result;
+  std::string failure;
+  ASSERT_TRUE(batch::calibrate(truth, observed, 0.8, 1.2, result, failure));
+  EXPECT_EQ(result.k, 0.8f);
+}
+
+TEST(CalibrationTest, NoMonthInCommon) {
+  const TempDir dir;
+  DischargeModel model = loadedModel(dir, fixtureWithK("0.35000"));
+  batch::Calibration result;
+  std::string failure;
+  EXPECT_FALSE(batch::calibrate(model, {{1999, 1, 5.0}, {1999, 2, 6.0}}, 0.0,
+                                2.0, result, failure));
+  EXPECT_EQ(failure, "no month of the observed flows matches a computed month");
+}
+
+TEST(CalibrationTest, CoefficientFieldAndItsReplacement) {
+  EXPECT_EQ(batch::coefficientField(0.437f), "   0.43700");
+  EXPECT_EQ(batch::coefficientField(12345.5f), "");  // 11 bytes
+  EXPECT_EQ(batch::coefficientWithFiveDecimals(0.4370049), 0.437f);
+  // The closing record keeps its count and what stands after column 15; a
+  // short record is filled with blanks; the line end is kept.
+  EXPECT_EQ(batch::replaceCoefficient("a\r\n   12   0.35000 note\r\nz\r\n", 2,
+                                      "   0.43700"),
+            "a\r\n   12   0.43700 note\r\nz\r\n");
+  EXPECT_EQ(batch::replaceCoefficient("a\n   12\n", 2, "   0.43700"),
+            "a\n   12   0.43700\n");
+  EXPECT_EQ(batch::replaceCoefficient("a\n   12  .35", 2, "   0.43700"),
+            "a\n   12   0.43700");
+}
+
+}  // namespace
+}  // namespace kajiyama::testing
