@@ -2,7 +2,7 @@
 # The program as a user gets it: built without GoogleTest and run on the
 # example; installed into a scratch prefix and its files compared with
 # .ci/expected-install.txt; packaged with cpack -G DEB and the package's
-# files compared likewise; the manual page rendered without warnings; the
+# files compared likewise; the manual pages rendered without warnings; the
 # example's report turned into a PDF with one page per section.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -77,13 +77,15 @@ dpkg-deb -x "$deb" "$scratch/deb"
 [ "$("$scratch/deb/usr/bin/kajiyama" --version)" = "kajiyama $version" ] ||
   fail "the packaged program"
 
-# 4. The manual page, as written and as installed, without warnings.
-for page in docs/kajiyama.1 "$prefix/share/man/man1/kajiyama.1"; do
-  warnings="$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)"
-  [ -z "$warnings" ] || fail "man $page: $warnings"
+# 4. The manual pages, as written and as installed, without warnings.
+for name in kajiyama kajiyama-batch; do
+  for page in "docs/$name.1" "$prefix/share/man/man1/$name.1"; do
+    warnings="$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)"
+    [ -z "$warnings" ] || fail "man $page: $warnings"
+  done
+  MANWIDTH=80 man -l "$prefix/share/man/man1/$name.1" 2>/dev/null |
+    grep -q "kajiyama $version" || fail "the installed $name.1 names no version"
 done
-MANWIDTH=80 man -l "$prefix/share/man/man1/kajiyama.1" 2>/dev/null |
-  grep -q "kajiyama $version" || fail "the installed page names no version"
 
 # 5. The report as a PDF: one page per section (per form feed).
 tools/report-pdf.sh examples/hantan.out "$scratch/hantan.pdf" >/dev/null
