@@ -12,6 +12,9 @@ namespace kajiyama {
 namespace records {
 class RecordUnits;
 }  // namespace records
+namespace input {
+class RecordLog;
+}  // namespace input
 
 // The whole state of a run. Created with every number zero and every text
 // filled with zero bytes; each stage fills its own fields and reads those
@@ -24,6 +27,9 @@ struct WatershedRun {
   int32_t reportUnit = 0;  // the report file's record unit, 6
   records::Text80 inputFileName{};
   records::Text80 reportFileName{};
+  // Where the reader notes the place of each record of the input data file
+  // it reads; null (nothing noted) unless the caller of the run asks.
+  input::RecordLog* inputRecords = nullptr;
 
   // Read from the input data file.
   records::Text80 watershedName{};
