@@ -13,6 +13,7 @@
 #include "batch/fit/flow_report.h"
 #include "batch/outputs/csv_writer.h"
 #include "batch/outputs/json_writer.h"
+#include "input/input_format.h"
 
 namespace kajiyama::batch {
 
@@ -51,7 +52,8 @@ int calibrateInput(const CalibrateOptions& options, std::ostream& out,
     std::string why;
     if (field.empty()) {
       err << options.write << ": error: K = " << kText(result.k)
-          << " does not fit the 10 columns of the closing record\n";
+          << " does not fit the " << input::COEFFICIENT_FIELD.width
+          << " columns of the closing record\n";
       return 1;
     }
     if (readFailure != records::Failure::kNone) {

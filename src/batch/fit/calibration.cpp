@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "batch/inputs/csv_table.h"
+#include "input/input_format.h"
 #include "records/field_input.h"
 
 namespace kajiyama::batch {
@@ -16,9 +17,11 @@ namespace {
 
 constexpr int GRID_POINTS = 21;
 constexpr double FINEST_STEP = 0.00001;
-constexpr int COEFFICIENT_DECIMALS = 5;
-constexpr int COEFFICIENT_WIDTH = 10;
-constexpr std::size_t COEFFICIENT_COLUMN = 5;  // 0-based start of F10.5
+constexpr int COEFFICIENT_DECIMALS = input::COEFFICIENT_FIELD.decimals;
+constexpr int COEFFICIENT_WIDTH = input::COEFFICIENT_FIELD.width;
+// 0-based.
+constexpr auto COEFFICIENT_COLUMN =
+    static_cast<std::size_t>(input::COEFFICIENT_FIELD.first - 1);
 
 double nseOf(const FlowMetrics& metrics) {
   return metrics.nse ? *metrics.nse : -std::numeric_limits<double>::infinity();

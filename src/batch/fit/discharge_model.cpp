@@ -3,6 +3,7 @@
 #include "arithmetic/store_single.h"
 #include "batch/results/run_messages.h"
 #include "batch/results/watershed_result.h"
+#include "input/record_log.h"
 #include "runoff/runoff_height.h"
 
 namespace kajiyama::batch {
@@ -21,8 +22,7 @@ bool DischargeModel::load(const std::string& path,
     return false;
   }
   loadedCoefficient_ = outcome_.state->watershedCoefficient;
-  // Nothing is read after the closing record.
-  closingLine_ = lineAfterStationBlocks(outcome_);
+  closingLine_ = outcome_.inputRecords.lineOf(input::RecordKind::kClosing);
   loaded_ = collect();
   return true;
 }

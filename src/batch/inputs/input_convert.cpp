@@ -9,6 +9,7 @@
 
 #include "batch/inputs/csv_table.h"
 #include "encoding/euc_kr.h"
+#include "input/input_format.h"
 #include "records/field_input.h"
 #include "watershed/month_grid.h"
 
@@ -16,14 +17,22 @@ namespace kajiyama::batch {
 
 namespace {
 
-constexpr int AREA_WIDTH = 10, AREA_DECIMALS = 3;
-constexpr int RAIN_WIDTH = 6, RAIN_DECIMALS = 1;
-constexpr int K_WIDTH = 10, K_DECIMALS = 5;
-constexpr int COUNT_WIDTH = 5;
-constexpr std::size_t NAME_BYTES = 80;
-constexpr std::size_t STATION_NAME_BYTES = 40;
-constexpr std::size_t CODE_BYTES = 10;
-constexpr std::size_t LABEL_BYTES = 5;
+// The fields written, as the run reads them.
+constexpr input::FieldColumns AREA = input::STATION_AREA_FIELD;
+constexpr input::FieldColumns RAIN = input::monthField(1);
+constexpr input::FieldColumns K = input::COEFFICIENT_FIELD;
+constexpr int COUNT_WIDTH = input::YEAR_COUNT_FIELD.width;
+constexpr auto NAME_BYTES = static_cast<std::size_t>(input::NAME_FIELD.width);
+constexpr auto STATION_NAME_BYTES =
+    static_cast<std::size_t>(input::STATION_NAME_FIELD.width);
+constexpr auto CODE_BYTES =
+    static_cast<std::size_t>(input::YEAR_ROW_FREE_COLUMNS);
+constexpr auto LABEL_BYTES =
+    static_cast<std::size_t>(input::YEAR_LABEL_FIELD.width);
+static_assert(input::WATERSHED_AREA_FIELD.width == AREA.width &&
+              input::WATERSHED_NUMBER_FIELD.width == COUNT_WIDTH &&
+              input::STATION_NUMBER_FIELD.width == COUNT_WIDTH &&
+              input::CLOSING_YEAR_COUNT_FIELD.width == COUNT_WIDTH);
 
 // Line and byte column (1-based) of `offset` in `text`.
 void placeOf(std::string_view text, std::size_t offset, long& line,
@@ -325,16 +334,16 @@ bool rainTableToInput(std::string_view csv, const std::string& file,
 
   std::string name, area, k;
   if (!euc(watershed.name, NAME_BYTES, "the watershed name", 0, name) ||
-      !number(watershed.area, AREA_WIDTH, AREA_DECIMALS, "the watershed area",
+      !number(watershed.area, AREA.width, AREA.decimals, "the watershed area",
               0, area) ||
-      !number(watershed.k, K_WIDTH, K_DECIMALS, "the watershed coefficient K",
+      !number(watershed.k, K.width, K.decimals, "the watershed coefficient K",
               0, k)) {
     return false;
   }
   const std::string numberText = std::to_string(watershed.number);
   if (numberText.size() > COUNT_WIDTH) {
-    return fail(0, "the watershed number " + numberText +
-                       " does not fit the 5 columns of its field");
+    return fail(0, "the watershed number " + numberText + " does not fit the " +
+                       std::to_string(COUNT_WIDTH) + " columns of its field");
   }
   std::string out =
       name + "\n" + rightAligned(numberText, COUNT_WIDTH) + area + "\n";
@@ -350,7 +359,7 @@ bool rainTableToInput(std::string_view csv, const std::string& file,
                                   : rows.heading,
              NAME_BYTES, "the heading of station " + order[i], rows.firstLine,
              heading) ||
-        !number(rows.area, AREA_WIDTH, AREA_DECIMALS,
+        !number(rows.area, AREA.width, AREA.decimals,
                 "the area of station " + order[i], rows.firstLine,
                 stationArea)) {
       return false;
@@ -369,7 +378,7 @@ bool rainTableToInput(std::string_view csv, const std::string& file,
                         leftAligned(std::to_string(year), LABEL_BYTES);
       for (const auto& [month, rain] : months) {
         std::string field;
-        if (!number(rain.first, RAIN_WIDTH, RAIN_DECIMALS,
+        if (!number(rain.first, RAIN.width, RAIN.decimals,
                     "the rain of station " + order[i] + " in month " +
                         std::to_string(month) + " of " + std::to_string(year),
                     rain.second, field)) {

@@ -1,7 +1,5 @@
 #include "batch/results/run_messages.h"
 
-#include <algorithm>
-
 #include "batch/results/watershed_result.h"
 #include "run/stages.h"
 
@@ -16,57 +14,55 @@ std::string stationOf(int slot, const records::Text80& name) {
   return text;
 }
 
-// The name record and the area record come before the station blocks.
-constexpr long FIRST_BLOCK_LINE = 3;
-
-// A station block's continuation flag record, counted from its first line:
-// four records of heading, number, name and area, then the year rows.
-long flagOffset(const StationBlock& block) {
-  return 4 + std::max(block.yearCount, 0);
-}
-
 }  // namespace
 
-long lineAfterStationBlocks(const RunOutcome& outcome) {
-  long first = FIRST_BLOCK_LINE;
-  for (const StationBlock& block : outcome.stations) {
-    first += flagOffset(block) + 1;
-  }
-  return first;
-}
-
 std::string describeInputLine(const RunOutcome& outcome, long line) {
-  if (line == 1) return "the watershed name record";
-  if (line == 2) return "the watershed area record";
-  long first = FIRST_BLOCK_LINE;  // the heading record of the next block
-  for (const StationBlock& block : outcome.stations) {
-    const long flag = first + flagOffset(block);
-    if (line < flag) {
-      return "the records of " + stationOf(block.slot, block.name);
-    }
-    if (line == flag) {
-      return "the continuation flag record of " +
-             stationOf(block.slot, block.name);
-    }
-    first = flag + 1;
+  using input::RecordKind;
+  const input::RecordPlace* place = outcome.inputRecords.at(line);
+  if (place == nullptr) return "line " + std::to_string(line);
+  switch (place->kind) {
+    case RecordKind::kWatershedName:
+      return "the watershed name record";
+    case RecordKind::kWatershedArea:
+      return "the watershed area record";
+    case RecordKind::kClosing:
+      return "the closing record";
+    default:
+      break;
   }
+  const auto complete = static_cast<int>(outcome.stations.size());
+  if (place->block <= complete) {
+    const StationBlock& block =
+        outcome.stations[static_cast<std::size_t>(place->block - 1)];
+    const std::string station = stationOf(block.slot, block.name);
+    return place->kind == RecordKind::kContinuationFlag
+               ? "the continuation flag record of " + station
+               : "the records of " + station;
+  }
+  // The block the run stopped in: its station is known from its number
+  // record on.
+  const std::string block = "block " + std::to_string(place->block);
   const WatershedRun* run = outcome.state.get();
-  if (!outcome.stations.empty() && run != nullptr &&
-      run->lastStationFlag != 0) {
-    return line == first ? "the closing record"
-                         : "a record after the closing record";
+  switch (place->kind) {
+    case RecordKind::kStationHeading:
+      return "the heading record of " + block;
+    case RecordKind::kStationNumber:
+      return "the station number record of " + block;
+    case RecordKind::kStationName:
+      return "the station name record of " + block;
+    default:
+      break;
   }
-  const long offset = line - first;
-  const std::string block =
-      "block " + std::to_string(outcome.stations.size() + 1);
-  if (offset == 0) return "the heading record of " + block;
-  if (offset == 1) return "the station number record of " + block;
   if (run == nullptr) return "a record of " + block;
   const std::string station = stationOf(run->stationNumber, run->stationName);
-  if (offset == 2) return "the station name record of " + block;
-  if (offset == 3) return "the year count record of " + station;
-  if (offset - 3 <= run->yearCount) return "the year row of " + station;
-  return "the continuation flag record of " + station;
+  switch (place->kind) {
+    case RecordKind::kYearCount:
+      return "the year count record of " + station;
+    case RecordKind::kYearRow:
+      return "the year row of " + station;
+    default:
+      return "the continuation flag record of " + station;
+  }
 }
 
 std::vector<Diagnostic> runDiagnostics(const RunOutcome& outcome,

@@ -15,10 +15,6 @@ namespace kajiyama::batch {
 // "the watershed area record", "the year row of station 3 (SEOUL)", ...
 std::string describeInputLine(const RunOutcome& outcome, long line);
 
-// The line of the input data file after its complete station blocks: the
-// closing record's, when the last block's flag said it was the last.
-long lineAfterStationBlocks(const RunOutcome& outcome);
-
 // No message for a run that succeeded.
 std::vector<Diagnostic> runDiagnostics(const RunOutcome& outcome,
                                        const std::string& inputPath,

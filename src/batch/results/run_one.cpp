@@ -100,8 +100,10 @@ RunOutcome runOne(const std::string& inputPath, const std::string& reportPath,
   RunOutcome outcome;
   outcome.state = std::make_unique<WatershedRun>();
   Capture capture(outcome, rows);
+  outcome.state->inputRecords = &outcome.inputRecords;
   FilesRunResult result = runFiles(inputPath, reportPath, *outcome.state,
                                    &capture, records::LARGE_FILE_BLOCK_BYTES);
+  outcome.state->inputRecords = nullptr;
   outcome.status = result.status;
   if (result.failure) outcome.failures.push_back(std::move(*result.failure));
   addWriteOutFailures(result.error, outcome);

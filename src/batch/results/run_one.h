@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "input/record_log.h"
 #include "records/run_end.h"
 #include "watershed/watershed_run.h"
 
@@ -36,6 +37,9 @@ struct RunOutcome {
   std::string error;                    // what the run wrote to standard error
   std::vector<StationBlock> stations;   // every complete block, in file order
   std::unique_ptr<WatershedRun> state;  // the state as the run left it
+  // Where each record of the input data file the run read is; the record
+  // the run stopped in, if any, too.
+  input::RecordLog inputRecords;
 };
 
 // A report file name whose records go nowhere.
