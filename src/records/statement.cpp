@@ -1,6 +1,8 @@
 #include "records/statement.h"
 
 #include <cstring>
+#include <string>
+#include <type_traits>
 
 #include "records/field_input.h"
 #include "records/fixed_output.h"
@@ -267,8 +269,9 @@ class ReadActions {
 bool textEnds(int byte) { return byte == RECORD_END || byte == '\r'; }
 
 // Aw into a text item of `length` bytes from `source`.
+// Returns how many bytes of the record went into the item.
 template <RecordSource Source>
-void readText(Source& source, int width, char* bytes, int length) {
+int readText(Source& source, int width, char* bytes, int length) {
   for (int i = 0; i < width - length && !textEnds(source.peek()); ++i) {
     source.take();
   }
@@ -281,6 +284,7 @@ void readText(Source& source, int width, char* bytes, int length) {
     source.take();
   }
   std::memset(bytes + taken, ' ', static_cast<std::size_t>(length - taken));
+  return taken;
 }
 
 // Fields up to this width whose bytes are all in the read buffer are read
@@ -311,11 +315,70 @@ auto convertField(Unit& unit, int width, Convert convert) {
   return convert(std::string_view(text));
 }
 
+// The unit's record as a source that remembers the last byte taken.
+class WatchedSource {
+ public:
+  explicit WatchedSource(Unit& unit) : unit_(unit) {}
+  int peek() { return unit_.peek(); }
+  void take() {
+    last_ = unit_.peek();
+    unit_.take();
+  }
+  int last() const { return last_; }
+
+ private:
+  Unit& unit_;
+  int last_ = RECORD_END;
+};
+
+// Collects the numeric field under `d` at the unit's column by the general
+// rule, converts its text with `convert` and tells `observer` of it.
+template <class Convert>
+auto observedField(Unit& unit, const Descriptor& d, FieldObserver& observer,
+                   Convert convert) {
+  const int column = unit.column() + 1;
+  WatchedSource source(unit);
+  std::string text;
+  collectNumericField(source, d.width, text);
+  const auto field = convert(std::string_view(text));
+  FieldRead read;
+  read.kind = d.kind;
+  read.column = column;
+  read.taken = unit.column() + 1 - column;
+  read.endedByComma = source.last() == ',';
+  read.text = text;
+  if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>,
+                               RealField>) {
+    read.real = field.value;
+  } else {
+    read.integer = field.value;
+  }
+  read.failure = field.failure;
+  observer.fieldRead(read);
+  return field;
+}
+
 // Fw.d into `count` reals. Plain fields whose bytes are all in the read
 // buffer are collected and converted in one pass each; any other goes
 // through numeric field collection and F conversion, which hold every rule,
 // and the plain ones after it are read in one pass again.
-void readRealFields(Unit& unit, const Descriptor& d, float* values, int count) {
+void readRealFields(Unit& unit, const Descriptor& d, float* values, int count,
+                    FieldObserver* observer) {
+  const int decimals = d.decimals;
+  const auto convert = [decimals](std::string_view text) {
+    return convertReal(text, decimals);
+  };
+  if (observer != nullptr) {
+    for (int done = 0; done < count; ++done) {
+      const int column = unit.column() + 1;
+      const RealField field = observedField(unit, d, *observer, convert);
+      if (field.failure != Failure::kNone) {
+        failureStop(field.failure, Statement::kRead, unit, column);
+      }
+      values[done] = field.value;
+    }
+    return;
+  }
   for (int done = 0;;) {
     BufferedBytes bytes = unit.buffered();
     const int plain = convertPlainRealFields(
@@ -327,11 +390,7 @@ void readRealFields(Unit& unit, const Descriptor& d, float* values, int count) {
 
     // The column of the field's first byte, for a failure.
     const int column = unit.column() + 1;
-    const int decimals = d.decimals;
-    const RealField field =
-        convertField(unit, d.width, [decimals](std::string_view text) {
-          return convertReal(text, decimals);
-        });
+    const RealField field = convertField(unit, d.width, convert);
     if (field.failure != Failure::kNone) {
       failureStop(field.failure, Statement::kRead, unit, column);
     }
@@ -343,14 +402,21 @@ void readRealFields(Unit& unit, const Descriptor& d, float* values, int count) {
 // Elements `element` on of `item` under `d`: `count` of them for a real
 // item, one for any other.
 void readFields(Unit& unit, const Descriptor& d, const Target& item,
-                int element, int count) {
+                int element, int count, FieldObserver* observer) {
   switch (item.kind) {
     case ItemKind::kText: {
       char* bytes = static_cast<char*>(item.data) +
                     static_cast<std::ptrdiff_t>(element) * item.length;
       const int length = item.length;
       const int width = d.width == 0 ? length : d.width;
-      if (unit.buffers(width)) {
+      if (observer != nullptr) {
+        FieldRead read;
+        read.column = unit.column() + 1;
+        const int kept = readText(unit, width, bytes, length);
+        read.taken = unit.column() + 1 - read.column;
+        read.text = {bytes, static_cast<std::size_t>(kept)};
+        observer->fieldRead(read);
+      } else if (unit.buffers(width)) {
         BufferedBytes source = unit.buffered();
         readText(source, width, bytes, length);
         unit.moveTo(source);
@@ -361,9 +427,12 @@ void readFields(Unit& unit, const Descriptor& d, const Target& item,
     }
     case ItemKind::kInteger: {
       const int column = unit.column() + 1;
-      const IntegerField field = convertField(
-          unit, d.width,
-          [](std::string_view text) { return convertInteger(text); });
+      const auto convert = [](std::string_view text) {
+        return convertInteger(text);
+      };
+      const IntegerField field =
+          observer != nullptr ? observedField(unit, d, *observer, convert)
+                              : convertField(unit, d.width, convert);
       if (field.failure != Failure::kNone) {
         failureStop(field.failure, Statement::kRead, unit, column);
       }
@@ -371,7 +440,8 @@ void readFields(Unit& unit, const Descriptor& d, const Target& item,
       break;
     }
     case ItemKind::kReal:
-      readRealFields(unit, d, static_cast<float*>(item.data) + element, count);
+      readRealFields(unit, d, static_cast<float*>(item.data) + element, count,
+                     observer);
       break;
   }
 }
@@ -380,7 +450,12 @@ void readFields(Unit& unit, const Descriptor& d, const Target& item,
 
 ReadResult readUnit(RecordUnits& units, int unit, const Layout& layout,
                     std::span<const Target> items, bool endBranch) {
-  Unit& source = units.unit(unit);
+  return readUnit(units.unit(unit), layout, items, endBranch);
+}
+
+ReadResult readUnit(Unit& source, const Layout& layout,
+                    std::span<const Target> items, bool endBranch,
+                    FieldObserver* observer) {
   try {
     if (!source.beginRecord()) throw EndOfFileMet{};
     ReadActions actions(source);
@@ -395,7 +470,7 @@ ReadResult readUnit(RecordUnits& units, int unit, const Layout& layout,
         const int fields = item.kind == ItemKind::kReal
                                ? walk.takeRun(item.count - element)
                                : 1;
-        readFields(source, d, item, element, fields);
+        readFields(source, d, item, element, fields, observer);
         element += fields;
       }
     }

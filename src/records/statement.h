@@ -2,10 +2,13 @@
 // into records or records into items.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <string_view>
 
+#include "records/failures.h"
 #include "records/items.h"
 #include "records/layout.h"
 #include "records/units.h"
@@ -122,6 +125,30 @@ inline void writeUnit(RecordUnits& units, int unit, const Layout& layout,
 
 enum class ReadResult { kNormal, kEndOfFile };
 
+// A data field as a read statement read it: for a reader that looks at more
+// of a record than its values.
+struct FieldRead {
+  DescriptorKind kind = DescriptorKind::kText;
+  int column = 0;             // 1-based column of the field's first byte
+  int taken = 0;              // bytes taken from the record
+  bool endedByComma = false;  // a comma ended it: the last byte taken
+  // A: the bytes that went into the item; I and F: the text collected.
+  std::string_view text;
+  int32_t integer = 0;  // the value of an I field
+  float real = 0.0f;    // the value of an F field
+  // The failure of its conversion; the statement stops right after.
+  Failure failure = Failure::kNone;
+};
+
+// Told of each data field a read statement reads, in the order read.
+class FieldObserver {
+ public:
+  virtual void fieldRead(const FieldRead& field) = 0;
+
+ protected:
+  ~FieldObserver() = default;
+};
+
 // Reads the items through the layout from `unit` as one statement. With
 // `endBranch` the end of the file is the caller's: the answer is kEndOfFile,
 // the items read so far keep their new values and the rest their old ones.
@@ -134,5 +161,12 @@ inline ReadResult readUnit(RecordUnits& units, int unit, const Layout& layout,
   return readUnit(units, unit, layout, std::span(items.begin(), items.size()),
                   endBranch);
 }
+
+// The same statement on `unit` itself. `observer`, if any, is told of every
+// field as it is read; its fields are then read by the general rules alone,
+// one at a time, which give the same values.
+ReadResult readUnit(Unit& unit, const Layout& layout,
+                    std::span<const Target> items, bool endBranch = false,
+                    FieldObserver* observer = nullptr);
 
 }  // namespace kajiyama::records
