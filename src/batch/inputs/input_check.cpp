@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <span>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 #include "batch/diagnostics/diagnostics.h"
 #include "batch/files/file_bytes.h"
@@ -14,9 +18,13 @@
 #include "batch/results/run_messages.h"
 #include "batch/results/run_one.h"
 #include "encoding/euc_kr.h"
+#include "input/input_format.h"
+#include "input/record_log.h"
 #include "records/failures.h"
-#include "records/field_input.h"
 #include "records/layout.h"
+#include "records/memory_unit.h"
+#include "records/run_end.h"
+#include "records/statement.h"
 #include "watershed/month_grid.h"
 
 namespace kajiyama::batch {
@@ -26,19 +34,7 @@ namespace {
 using records::DescriptorKind;
 using records::Failure;
 
-// The layouts of the input data file's records, as the run reads them.
-constexpr records::Layout NAME_RECORD = records::layout("(A80)");
-constexpr records::Layout AREA_RECORD = records::layout("(I5,F10.3)");
-constexpr records::Layout STATION_NUMBER_RECORD = records::layout("(I5)");
-constexpr records::Layout STATION_NAME_RECORD = records::layout("(A40)");
-constexpr records::Layout YEAR_ROW = records::layout("(10X,A5,12F6.1)");
-constexpr records::Layout FLAG_RECORD = records::layout("(I1)");
-constexpr records::Layout CLOSING_RECORD = records::layout("(I5,F10.5)");
-
-constexpr int TEXT_ITEM_BYTES = 80;
-constexpr int YEAR_ROW_FREE_COLUMNS = 10;  // 10X
-constexpr int YEAR_ROW_FIRST_MONTH_COLUMN = 16;
-constexpr int YEAR_ROW_READ_COLUMNS = 87;
+using input::RecordKind;
 
 // Plausible monthly rainfall, mm.
 constexpr float LEAST_MONTHLY_RAIN = 0.0f;
@@ -49,26 +45,11 @@ constexpr float LARGEST_COEFFICIENT = 2.0f;
 // How far the station areas may add up away from the watershed area.
 constexpr double AREA_SUM_TOLERANCE = 0.01;
 
-// The record being read, with the column reached: the record source of the
-// record layer's numeric field collection.
-class RecordCursor {
- public:
-  explicit RecordCursor(std::string_view record) : record_(record) {}
-  int peek() const {
-    return pos_ < record_.size() ? static_cast<unsigned char>(record_[pos_])
-                                 : records::RECORD_END;
-  }
-  void take() { ++pos_; }
-  std::size_t pos() const { return pos_; }
-  std::string_view record() const { return record_; }
+// The unit number the file is read on, as the run reads it.
+constexpr int INPUT_UNIT = 5;
 
- private:
-  std::string_view record_;
-  std::size_t pos_ = 0;
-};
-
-// One field of a record as the run reads it.
-struct FieldRead {
+// One field of a record as the run's read statement read it.
+struct Field {
   DescriptorKind kind = DescriptorKind::kText;
   int column = 0;  // 1-based, where the field begins
   int width = 0;
@@ -80,79 +61,52 @@ struct FieldRead {
   Failure failure = Failure::kNone;
 };
 
-// Reads the data fields of `layout` (a layout without groups) from
-// `record`, under the same rules as the run's read statement.
-std::vector<FieldRead> readFields(std::string_view record,
-                                  const records::Layout& layout) {
-  std::vector<FieldRead> fields;
-  RecordCursor cursor(record);
-  const auto textEnds = [&cursor] {
-    return cursor.peek() == records::RECORD_END || cursor.peek() == '\r';
-  };
-  for (int i = 0; i < layout.size; ++i) {
-    const records::Descriptor& d = layout.descriptors[i];
-    if (d.kind == DescriptorKind::kSkip) {
-      for (int n = 0; n < d.count && cursor.peek() != records::RECORD_END;
-           ++n) {
-        cursor.take();
-      }
-      continue;
-    }
-    if (!d.isData()) continue;
-    for (int repeat = 0; repeat < d.count; ++repeat) {
-      FieldRead field;
-      field.kind = d.kind;
-      field.column = static_cast<int>(cursor.pos()) + 1;
-      field.width = d.width;
-      field.decimals = d.decimals;
-      if (d.kind == DescriptorKind::kText) {
-        const int width = d.width == 0 ? TEXT_ITEM_BYTES : d.width;
-        for (int n = 0; n < width - TEXT_ITEM_BYTES && !textEnds(); ++n) {
-          cursor.take();
-        }
-        for (int n = 0; n < std::min(width, TEXT_ITEM_BYTES) && !textEnds();
-             ++n) {
-          field.text.push_back(static_cast<char>(cursor.peek()));
-          cursor.take();
-        }
-      } else {
-        const std::size_t start = cursor.pos();
-        records::collectNumericField(cursor, d.width, field.text);
-        if (cursor.pos() > start && record[cursor.pos() - 1] == ',') {
-          field.commaColumn = static_cast<int>(cursor.pos());
-        }
-        if (d.kind == DescriptorKind::kInteger) {
-          const records::IntegerField value =
-              records::convertInteger(field.text);
-          field.integer = value.value;
-          field.failure = value.failure;
-        } else {
-          const records::RealField value =
-              records::convertReal(field.text, d.decimals);
-          field.real = value.value;
-          field.failure = value.failure;
-        }
-      }
-      fields.push_back(std::move(field));
-    }
-  }
-  return fields;
-}
+// Keeps the fields of one record as the record layer reads them, each with
+// its width and decimals from the record's layout.
+class FieldCollector final : public records::FieldObserver {
+ public:
+  explicit FieldCollector(const records::Layout& layout) : layout_(layout) {}
 
-// The records of the file: each ends at its LF, the last one where the file
-// ends; no record follows the file's last LF.
-std::vector<std::string_view> splitRecords(std::string_view bytes) {
-  std::vector<std::string_view> records;
-  while (!bytes.empty()) {
-    const std::size_t end = bytes.find('\n');
-    if (end == std::string_view::npos) {
-      records.push_back(bytes);
-      break;
-    }
-    records.push_back(bytes.substr(0, end));
-    bytes.remove_prefix(end + 1);
+  void fieldRead(const records::FieldRead& read) override {
+    const input::FieldColumns columns =
+        input::fieldColumns(layout_, static_cast<int>(fields.size()));
+    Field field;
+    field.kind = read.kind;
+    field.column = read.column;
+    field.width = columns.width;
+    field.decimals = columns.decimals;
+    field.text = std::string(read.text);
+    if (read.endedByComma) field.commaColumn = read.column + read.taken - 1;
+    field.integer = read.integer;
+    field.real = read.real;
+    field.failure = read.failure;
+    fields.push_back(std::move(field));
   }
-  return records;
+
+  std::vector<Field> fields;
+
+ private:
+  const records::Layout& layout_;
+};
+
+// A record read, or the end of the file where it was due.
+struct RecordRead {
+  bool ended = false;         // the file ended where the record was due
+  long endLine = 0;           // then: the line that was due
+  std::string_view bytes;     // the record, without its LF
+  std::vector<Field> fields;  // in the order read; a failed one last
+  bool failed = false;        // a field could not be read: the last one
+};
+
+// `what` when it is a text; what it gives when it is a function: the names
+// of the fields of a year row are made only for a finding.
+template <class What>
+std::string nameOf(const What& what) {
+  if constexpr (std::is_invocable_v<const What&>) {
+    return what();
+  } else {
+    return std::string(what);
+  }
 }
 
 std::string fixed(double value, int decimals) {
@@ -225,7 +179,7 @@ std::string hexByte(unsigned char byte) {
 class Checker {
  public:
   Checker(std::string_view bytes, const std::string& file)
-      : records_(splitRecords(bytes)), file_(file) {}
+      : unit_(INPUT_UNIT, file, bytes), file_(file) {}
 
   std::vector<Diagnostic> run() {
     check();
@@ -241,7 +195,6 @@ class Checker {
   // The station block being read, and what later checks need of it.
   struct Block {
     int ordinal = 0;
-    long countLine = 0;
     int32_t station = 0;
     int32_t yearCount = 0;
     std::optional<float> area;
@@ -257,29 +210,77 @@ class Checker {
         {file_, line, column, Severity::kWarning, std::move(message)});
   }
 
-  // The next record, or nothing at the end of the file.
-  std::optional<std::string_view> next() {
-    if (next_ == records_.size()) return std::nullopt;
-    return records_[next_++];
+  // Reads the next record, a record of `kind` (year row `yearRow` of its
+  // block), through its layout as the run reads it, and notes where it is.
+  RecordRead read(RecordKind kind, int yearRow = 0) {
+    const records::Layout& layout = input::layoutOf(kind);
+    records::Text80 text{};
+    int32_t integers[2] = {};
+    float reals[MONTHS] = {};
+    std::vector<records::Target> targets;
+    int integerCount = 0;
+    int realCount = 0;
+    for (int i = 0; i < layout.size; ++i) {
+      const records::Descriptor& d = layout.descriptors[i];
+      if (d.kind == DescriptorKind::kText)
+        targets.push_back(records::text(text));
+      if (d.kind == DescriptorKind::kInteger) {
+        targets.push_back(records::integer(integers[integerCount++]));
+      }
+      if (d.kind == DescriptorKind::kReal) {
+        targets.push_back(records::reals(std::span<float>(
+            reals + realCount, static_cast<std::size_t>(d.count))));
+        realCount += d.count;
+      }
+    }
+
+    log_.begin(kind, yearRow);
+    FieldCollector collector(layout);
+    RecordRead record;
+    const long before = unit_.recordsBegun();
+    try {
+      const records::ReadResult result = records::readUnit(
+          unit_, layout, targets,
+          /*endBranch=*/kind == RecordKind::kYearRow, &collector);
+      if (result == records::ReadResult::kEndOfFile) {
+        record.ended = true;
+        record.endLine = before + 1;
+        return record;
+      }
+      log_.read(unit_.recordsBegun());
+    } catch (const records::RunEnd& end) {
+      if (end.failure && end.failure->failure == Failure::kEndOfFile) {
+        record.ended = true;
+        record.endLine = end.failure->line;
+        return record;
+      }
+      record.failed = true;
+      unit_.skipRecord();
+    }
+    record.bytes = unit_.record();
+    record.fields = std::move(collector.fields);
+    return record;
   }
-  long line() const { return static_cast<long>(next_); }
+  // The line of the record read last.
+  long line() const { return unit_.recordsBegun(); }
 
   // The end of the file where a record other than a year row is due.
-  void endOfFile(std::string_view due) {
-    error(static_cast<long>(records_.size()) + 1, 1,
+  void endOfFile(const RecordRead& record, std::string_view due) {
+    error(record.endLine, 1,
           "F6501 end of file encountered: the file ends where " +
               std::string(due) + " is due");
   }
 
   // A TAB within the columns the record's layout reads.
+  template <class What>
   void checkTab(std::string_view record, int readColumns,
-                std::string_view recordName) {
+                const What& recordName) {
     const std::size_t readEnd =
         std::min(record.size(), static_cast<std::size_t>(readColumns));
     const std::size_t tab = record.substr(0, readEnd).find('\t');
     if (tab == std::string_view::npos) return;
     warning(line(), static_cast<int>(tab) + 1,
-            "a TAB in " + std::string(recordName) +
+            "a TAB in " + nameOf(recordName) +
                 ": every field is counted in bytes and a TAB is one byte "
                 "however wide it shows, so the fields after it are not where "
                 "they seem; use blanks");
@@ -315,197 +316,216 @@ class Checker {
     }
   }
 
+  // The columns of a record that its layout reads, as a text for a message:
+  // "columns 16-87".
+  static std::string columnsText(int from, int to) {
+    return "columns " + std::to_string(from) + "-" + std::to_string(to);
+  }
+
   // A numeric field: its read failure, a comma that ends it, and a value
-  // that its implied decimals divide.
-  bool checkNumber(const FieldRead& field, std::string_view what,
+  // that its implied decimals divide. False when it could not be read, or
+  // was not read at all (a field before it failed).
+  template <class What>
+  bool checkNumber(const Field* field, const What& what,
                    std::string_view unit = {}) {
-    if (field.failure != Failure::kNone) {
-      error(line(), field.column,
-            failureSummary(field.failure) + " in " + std::string(what) + ": `" +
-                quoteBytes(field.text) + "`");
+    if (field == nullptr) return false;
+    if (field->failure != Failure::kNone) {
+      error(line(), field->column,
+            failureSummary(field->failure) + " in " + nameOf(what) + ": `" +
+                quoteBytes(field->text) + "`");
       return false;
     }
-    const std::string value = field.kind == DescriptorKind::kInteger
-                                  ? std::to_string(field.integer)
-                                  : shortestFloat(field.real);
-    if (field.commaColumn != 0) {
-      warning(line(), field.commaColumn,
-              "a comma ends " + std::string(what) + " (it reads as " + value +
+    const bool noPoint = field->kind == DescriptorKind::kReal &&
+                         field->real != 0.0f &&
+                         field->text.find('.') == std::string::npos;
+    if (field->commaColumn == 0 && !noPoint) return true;
+    const std::string value = field->kind == DescriptorKind::kInteger
+                                  ? std::to_string(field->integer)
+                                  : shortestFloat(field->real);
+    if (field->commaColumn != 0) {
+      warning(line(), field->commaColumn,
+              "a comma ends " + nameOf(what) + " (it reads as " + value +
                   ") and the next field begins right after it; write a "
                   "decimal point and no thousands separator");
     }
-    if (field.kind == DescriptorKind::kReal && field.real != 0.0f &&
-        field.text.find('.') == std::string::npos) {
-      warning(line(), field.column,
-              std::string(what) + ", `" + quoteBytes(field.text) +
+    if (noPoint) {
+      warning(line(), field->column,
+              nameOf(what) + ", `" + quoteBytes(field->text) +
                   "`, has no decimal point and reads as " + value +
                   (unit.empty() ? "" : " ") + std::string(unit) + " (" +
-                  std::to_string(field.decimals) + " implied decimal" +
-                  (field.decimals == 1 ? "" : "s") + "); write `" +
-                  quoteBytes(field.text) + ".`");
+                  std::to_string(field->decimals) + " implied decimal" +
+                  (field->decimals == 1 ? "" : "s") + "); write `" +
+                  quoteBytes(field->text) + ".`");
     }
     return true;
   }
 
   // A name: UTF-8 where EUC-KR is read, or a character cut by the field.
-  void checkName(const FieldRead& field, std::string_view what) {
-    if (!hasHighByte(field.text)) return;
-    const encoding::Conversion euc = encoding::eucKrToUtf8(field.text);
+  void checkName(const Field* field, std::string_view what) {
+    if (field == nullptr || !hasHighByte(field->text)) return;
+    const encoding::Conversion euc = encoding::eucKrToUtf8(field->text);
     if (euc.ok()) return;
-    if (looksLikeUtf8(field.text)) {
+    if (looksLikeUtf8(field->text)) {
       const auto first = std::find_if(
-          field.text.begin(), field.text.end(),
+          field->text.begin(), field->text.end(),
           [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
       warning(line(),
-              field.column + static_cast<int>(first - field.text.begin()),
+              field->column + static_cast<int>(first - field->text.begin()),
               std::string(what) +
                   " is UTF-8, not EUC-KR: the report shows other characters "
                   "(convert the file with `kajiyama-batch convert "
                   "--from-utf8`)");
       return;
     }
-    const bool cutAtEnd = euc.errorOffset + 1 == field.text.size() &&
-                          static_cast<int>(field.text.size()) == field.width;
-    warning(line(), field.column + static_cast<int>(euc.errorOffset),
+    const bool cutAtEnd = euc.errorOffset + 1 == field->text.size() &&
+                          static_cast<int>(field->text.size()) == field->width;
+    warning(line(), field->column + static_cast<int>(euc.errorOffset),
             cutAtEnd ? std::string(what) +
                            " is cut inside a character at "
                            "its last column, " +
-                           std::to_string(field.column + field.width - 1)
+                           std::to_string(field->column + field->width - 1)
                      : std::string(what) + " is not valid EUC-KR text");
   }
 
+  // Field `index` of a record as read; null when the read stopped before it.
+  static const Field* fieldOf(const RecordRead& record, std::size_t index) {
+    return index < record.fields.size() ? &record.fields[index] : nullptr;
+  }
+
+  // The columns of the fixed-column records that hold numbers.
+  static constexpr int AREA_COLUMNS = input::readColumns(input::AREA_RECORD);
+  static constexpr int NUMBER_COLUMNS =
+      input::readColumns(input::STATION_NUMBER_RECORD);
+  static constexpr int FLAG_COLUMNS = input::readColumns(input::FLAG_RECORD);
+  static constexpr int CLOSING_COLUMNS =
+      input::readColumns(input::CLOSING_RECORD);
+
   void check() {
     // Record 1: the watershed name.
-    std::optional<std::string_view> record = next();
-    if (!record) return endOfFile("the watershed name record (line 1)");
-    {
-      const std::vector<FieldRead> fields = readFields(*record, NAME_RECORD);
-      checkTab(*record, TEXT_ITEM_BYTES, "the watershed name");
-      checkName(fields[0], "the watershed name");
+    RecordRead record = read(RecordKind::kWatershedName);
+    if (record.ended) {
+      return endOfFile(record, "the watershed name record (line 1)");
     }
+    checkTab(record.bytes, input::NAME_FIELD.width, "the watershed name");
+    checkName(fieldOf(record, 0), "the watershed name");
 
     // Record 2: the watershed number and area.
-    record = next();
-    if (!record) return endOfFile("the watershed area record (line 2)");
+    record = read(RecordKind::kWatershedArea);
+    if (record.ended) {
+      return endOfFile(record, "the watershed area record (line 2)");
+    }
     std::optional<float> watershedArea;
-    const long areaLine = line();
-    int areaColumn = 6;
+    int areaColumn = input::WATERSHED_AREA_FIELD.first;
     {
-      const std::vector<FieldRead> fields = readFields(*record, AREA_RECORD);
-      checkTab(*record, 15, "the watershed area record");
-      checkAscii(*record, 1, 15, "the watershed area record");
-      checkNumber(fields[0], "the watershed number");
-      areaColumn = fields[1].column;
-      if (checkNumber(fields[1], "the watershed area", "km\xC2\xB2")) {
-        watershedArea = fields[1].real;
+      checkTab(record.bytes, AREA_COLUMNS, "the watershed area record");
+      checkAscii(record.bytes, 1, AREA_COLUMNS, "the watershed area record");
+      checkNumber(fieldOf(record, 0), "the watershed number");
+      if (const Field* area = fieldOf(record, 1)) areaColumn = area->column;
+      if (checkNumber(fieldOf(record, 1), "the watershed area", "km\xC2\xB2")) {
+        watershedArea = record.fields[1].real;
       }
     }
 
     std::vector<Block> blocks;
-    std::map<int32_t, long> slots;  // station number -> its first block's line
+    std::map<int32_t, int> slots;  // station number -> its first block
     for (;;) {
       Block block;
       block.ordinal = static_cast<int>(blocks.size()) + 1;
       const std::string name = "station block " + std::to_string(block.ordinal);
 
       // Record 3: the station heading.
-      record = next();
-      if (!record) return endOfFile("the heading record of " + name);
-      {
-        const std::vector<FieldRead> fields = readFields(*record, NAME_RECORD);
-        checkTab(*record, TEXT_ITEM_BYTES, "the heading of " + name);
-        checkName(fields[0], "the heading of " + name);
+      record = read(RecordKind::kStationHeading);
+      if (record.ended) {
+        return endOfFile(record, "the heading record of " + name);
       }
+      checkTab(record.bytes, input::NAME_FIELD.width, "the heading of " + name);
+      checkName(fieldOf(record, 0), "the heading of " + name);
 
       // Record 4: the station number.
-      record = next();
-      if (!record) return endOfFile("the station number record of " + name);
-      {
-        const std::vector<FieldRead> fields =
-            readFields(*record, STATION_NUMBER_RECORD);
-        checkTab(*record, 5, "the station number record");
-        checkAscii(*record, 1, 5, "the station number record");
-        if (checkNumber(fields[0], "the station number of " + name)) {
-          block.station = fields[0].integer;
-          if (block.station < 1 || block.station > MAX_STATIONS) {
-            error(line(), fields[0].column,
-                  "station number " + std::to_string(block.station) + " of " +
-                      name + " is outside 1 to " +
-                      std::to_string(MAX_STATIONS));
-          } else if (const auto earlier = slots.find(block.station);
-                     earlier != slots.end()) {
-            warning(line(), fields[0].column,
-                    "station number " + std::to_string(block.station) +
-                        " is also the number of the station block at line " +
-                        std::to_string(earlier->second) + ": " + name +
-                        "'s weighted rainfall replaces the earlier block's in "
-                        "its years, and the earlier station drops out of the "
-                        "area rainfall there");
-          } else {
-            slots.emplace(block.station, line());
-          }
+      record = read(RecordKind::kStationNumber);
+      if (record.ended) {
+        return endOfFile(record, "the station number record of " + name);
+      }
+      checkTab(record.bytes, NUMBER_COLUMNS, "the station number record");
+      checkAscii(record.bytes, 1, NUMBER_COLUMNS, "the station number record");
+      if (checkNumber(fieldOf(record, 0), "the station number of " + name)) {
+        const Field& number = record.fields[0];
+        block.station = number.integer;
+        if (block.station < 1 || block.station > MAX_STATIONS) {
+          error(line(), number.column,
+                "station number " + std::to_string(block.station) + " of " +
+                    name + " is outside 1 to " + std::to_string(MAX_STATIONS));
+        } else if (const auto earlier = slots.find(block.station);
+                   earlier != slots.end()) {
+          warning(line(), number.column,
+                  "station number " + std::to_string(block.station) +
+                      " is also the number of the station block at line " +
+                      std::to_string(log_.lineOf(RecordKind::kStationNumber,
+                                                 earlier->second)) +
+                      ": " + name +
+                      "'s weighted rainfall replaces the earlier block's in "
+                      "its years, and the earlier station drops out of the "
+                      "area rainfall there");
+        } else {
+          slots.emplace(block.station, block.ordinal);
         }
       }
 
       // Record 5: the station name.
-      record = next();
-      if (!record) return endOfFile("the station name record of " + name);
-      {
-        const std::vector<FieldRead> fields =
-            readFields(*record, STATION_NAME_RECORD);
-        checkTab(*record, 40, "the station name of " + name);
-        checkName(fields[0], "the station name of " + name);
+      record = read(RecordKind::kStationName);
+      if (record.ended) {
+        return endOfFile(record, "the station name record of " + name);
       }
+      checkTab(record.bytes, input::STATION_NAME_FIELD.width,
+               "the station name of " + name);
+      checkName(fieldOf(record, 0), "the station name of " + name);
 
       // Record 6: the year count and the station area.
-      record = next();
-      if (!record) {
-        return endOfFile("the year count and station area record of " + name);
+      record = read(RecordKind::kYearCount);
+      if (record.ended) {
+        return endOfFile(record,
+                         "the year count and station area record of " + name);
       }
-      block.countLine = line();
-      {
-        const std::vector<FieldRead> fields = readFields(*record, AREA_RECORD);
-        checkTab(*record, 15, "the year count and station area record");
-        checkAscii(*record, 1, 15, "the year count and station area record");
-        if (!checkNumber(fields[0], "the year count of " + name)) return;
-        block.yearCount = fields[0].integer;
-        if (block.yearCount > MAX_YEARS) {
-          return error(line(), fields[0].column,
-                       "year count " + std::to_string(block.yearCount) +
-                           " of " + name + " is above " +
-                           std::to_string(MAX_YEARS));
-        }
-        if (checkNumber(fields[1], "the station area of " + name,
-                        "km\xC2\xB2")) {
-          block.area = fields[1].real;
-        }
+      checkTab(record.bytes, AREA_COLUMNS,
+               "the year count and station area record");
+      checkAscii(record.bytes, 1, AREA_COLUMNS,
+                 "the year count and station area record");
+      if (!checkNumber(fieldOf(record, 0), "the year count of " + name)) return;
+      block.yearCount = record.fields[0].integer;
+      if (block.yearCount > MAX_YEARS) {
+        return error(line(), record.fields[0].column,
+                     "year count " + std::to_string(block.yearCount) + " of " +
+                         name + " is above " + std::to_string(MAX_YEARS));
+      }
+      if (checkNumber(fieldOf(record, 1), "the station area of " + name,
+                      "km\xC2\xB2")) {
+        block.area = record.fields[1].real;
       }
 
       // Records 7: the year rows.
       for (int year = 1; year <= block.yearCount; ++year) {
-        record = next();
-        if (!record) {
-          return error(static_cast<long>(records_.size()) + 1, 1,
+        record = read(RecordKind::kYearRow, year);
+        if (record.ended) {
+          return error(record.endLine, 1,
                        "the file ends before year row " + std::to_string(year) +
                            " of " + std::to_string(block.yearCount) + " of " +
                            name);
         }
-        checkYearRow(*record, block, year, blocks);
+        checkYearRow(record, block, year, blocks);
       }
 
       // Record 8: the continuation flag.
-      record = next();
-      if (!record) return endOfFile("the continuation flag record of " + name);
-      int32_t flag = 0;
-      {
-        const std::vector<FieldRead> fields = readFields(*record, FLAG_RECORD);
-        checkTab(*record, 1, "the continuation flag record");
-        checkAscii(*record, 1, 1, "the continuation flag record");
-        if (!checkNumber(fields[0], "the continuation flag of " + name)) {
-          return;
-        }
-        flag = fields[0].integer;
+      record = read(RecordKind::kContinuationFlag);
+      if (record.ended) {
+        return endOfFile(record, "the continuation flag record of " + name);
       }
+      checkTab(record.bytes, FLAG_COLUMNS, "the continuation flag record");
+      checkAscii(record.bytes, 1, FLAG_COLUMNS, "the continuation flag record");
+      if (!checkNumber(fieldOf(record, 0),
+                       "the continuation flag of " + name)) {
+        return;
+      }
+      const int32_t flag = record.fields[0].integer;
       blocks.push_back(std::move(block));
       if (flag != 0) break;
     }
@@ -522,6 +542,7 @@ class Checker {
         everyArea = false;
       }
     }
+    const long areaLine = log_.lineOf(RecordKind::kWatershedArea);
     if (watershedArea && *watershedArea == 0.0f && rowsToWeigh) {
       error(areaLine, areaColumn,
             "the watershed area is 0: the Thiessen weights divide by it and "
@@ -539,48 +560,52 @@ class Checker {
     }
 
     // Record 9: the closing record.
-    record = next();
-    if (!record) return endOfFile("the closing record");
-    {
-      const std::vector<FieldRead> fields = readFields(*record, CLOSING_RECORD);
-      checkTab(*record, 15, "the closing record");
-      checkAscii(*record, 1, 15, "the closing record");
-      if (checkNumber(fields[0], "the year count of the closing record")) {
-        const int32_t count = fields[0].integer;
-        if (count < 1 || count > MAX_YEARS) {
-          error(line(), fields[0].column,
-                "year count " + std::to_string(count) +
-                    " of the closing record is outside 1 to " +
-                    std::to_string(MAX_YEARS));
-        } else {
-          for (const Block& block : blocks) {
-            if (block.yearCount == count) continue;
-            warning(line(), fields[0].column,
-                    "the closing record counts " + years(count) +
-                        " and station block " + std::to_string(block.ordinal) +
-                        " (line " + std::to_string(block.countLine) + ") " +
-                        years(block.yearCount) + ": " +
-                        countEffect(block, &block == &blocks.back(), count));
-          }
+    record = read(RecordKind::kClosing);
+    if (record.ended) return endOfFile(record, "the closing record");
+    checkTab(record.bytes, CLOSING_COLUMNS, "the closing record");
+    checkAscii(record.bytes, 1, CLOSING_COLUMNS, "the closing record");
+    if (checkNumber(fieldOf(record, 0),
+                    "the year count of the closing record")) {
+      const Field& countField = record.fields[0];
+      const int32_t count = countField.integer;
+      if (count < 1 || count > MAX_YEARS) {
+        error(line(), countField.column,
+              "year count " + std::to_string(count) +
+                  " of the closing record is outside 1 to " +
+                  std::to_string(MAX_YEARS));
+      } else {
+        for (const Block& block : blocks) {
+          if (block.yearCount == count) continue;
+          warning(line(), countField.column,
+                  "the closing record counts " + years(count) +
+                      " and station block " + std::to_string(block.ordinal) +
+                      " (line " +
+                      std::to_string(
+                          log_.lineOf(RecordKind::kYearCount, block.ordinal)) +
+                      ") " + years(block.yearCount) + ": " +
+                      countEffect(block, &block == &blocks.back(), count));
         }
       }
-      if (checkNumber(fields[1], "the watershed coefficient K")) {
-        const float k = fields[1].real;
-        if (!(k >= LEAST_COEFFICIENT && k <= LARGEST_COEFFICIENT)) {
-          warning(line(), fields[1].column,
-                  "the watershed coefficient K is " + shortestFloat(k) +
-                      ", outside 0 to 2");
-        }
+    }
+    if (checkNumber(fieldOf(record, 1), "the watershed coefficient K")) {
+      const Field& coefficient = record.fields[1];
+      const float k = coefficient.real;
+      if (!(k >= LEAST_COEFFICIENT && k <= LARGEST_COEFFICIENT)) {
+        warning(line(), coefficient.column,
+                "the watershed coefficient K is " + shortestFloat(k) +
+                    ", outside 0 to 2");
       }
     }
 
     // Nothing after the closing record is read.
-    for (std::size_t i = next_; i < records_.size(); ++i) {
-      if (isBlankRecord(records_[i])) continue;
-      warning(static_cast<long>(i) + 1, 1,
-              "this record and any after it follow the closing record and "
-              "are not read");
-      break;
+    while (unit_.beginRecord()) {
+      if (!isBlankRecord(unit_.record())) {
+        warning(line(), 1,
+                "this record and any after it follow the closing record and "
+                "are not read");
+        break;
+      }
+      unit_.skipRecord();
     }
   }
 
@@ -605,27 +630,34 @@ class Checker {
                                          " are left out of the runoff stages";
   }
 
-  void checkYearRow(std::string_view record, Block& block, int year,
+  void checkYearRow(const RecordRead& record, Block& block, int year,
                     const std::vector<Block>& earlier) {
-    const std::string where = "year row " + std::to_string(year) +
-                              " of station block " +
-                              std::to_string(block.ordinal);
-    const std::vector<FieldRead> fields = readFields(record, YEAR_ROW);
-    checkTab(record, YEAR_ROW_READ_COLUMNS, where);
-    checkAscii(record, 1, YEAR_ROW_FREE_COLUMNS,
-               "the free columns 1-10 of a year row");
-    checkAscii(record, YEAR_ROW_FIRST_MONTH_COLUMN, YEAR_ROW_READ_COLUMNS,
-               "the rainfall columns 16-87 of a year row");
+    const auto where = [&] {
+      return "year row " + std::to_string(year) + " of station block " +
+             std::to_string(block.ordinal);
+    };
+    constexpr int FIRST_MONTH_COLUMN = input::monthField(1).first;
+    constexpr int READ_COLUMNS = input::readColumns(input::YEAR_ROW);
+    static const std::string FREE_COLUMNS =
+        "the free " + columnsText(1, input::YEAR_ROW_FREE_COLUMNS) +
+        " of a year row";
+    static const std::string RAIN_COLUMNS =
+        "the rainfall " + columnsText(FIRST_MONTH_COLUMN, READ_COLUMNS) +
+        " of a year row";
+    checkTab(record.bytes, READ_COLUMNS, where);
+    checkAscii(record.bytes, 1, input::YEAR_ROW_FREE_COLUMNS, FREE_COLUMNS);
+    checkAscii(record.bytes, FIRST_MONTH_COLUMN, READ_COLUMNS, RAIN_COLUMNS);
 
-    const FieldRead& label = fields[0];
-    const std::string trimmedLabel = trimmed(label.text);
+    const Field* label = fieldOf(record, 0);
+    const std::string trimmedLabel = label ? trimmed(label->text) : "";
     block.labels.push_back(trimmedLabel);
     for (const Block& other : earlier) {
+      if (label == nullptr) break;
       if (static_cast<int>(other.labels.size()) < year) continue;
       const std::string& otherLabel = other.labels[year - 1];
       if (otherLabel != trimmedLabel) {
-        warning(line(), label.column,
-                "year `" + quoteBytes(trimmedLabel) + "` in " + where +
+        warning(line(), label->column,
+                "year `" + quoteBytes(trimmedLabel) + "` in " + where() +
                     " where station block " + std::to_string(other.ordinal) +
                     " has `" + quoteBytes(otherLabel) +
                     "`: the stations are summed row by row, whatever the year");
@@ -634,20 +666,21 @@ class Checker {
     }
 
     for (int month = 1; month <= MONTHS; ++month) {
-      const FieldRead& field = fields[static_cast<std::size_t>(month)];
-      const std::string what =
-          "month " + std::to_string(month) + " of " + where;
+      const Field* field = fieldOf(record, static_cast<std::size_t>(month));
+      const auto what = [&] {
+        return "month " + std::to_string(month) + " of " + where();
+      };
       if (!checkNumber(field, what, "mm")) continue;
-      if (field.real < LEAST_MONTHLY_RAIN || field.real > MOST_MONTHLY_RAIN) {
-        warning(line(), field.column,
-                "the rainfall of " + what + " is " + shortestFloat(field.real) +
-                    " mm, outside 0 to 1500 mm");
+      if (field->real < LEAST_MONTHLY_RAIN || field->real > MOST_MONTHLY_RAIN) {
+        warning(line(), field->column,
+                "the rainfall of " + what() + " is " +
+                    shortestFloat(field->real) + " mm, outside 0 to 1500 mm");
       }
     }
   }
 
-  std::vector<std::string_view> records_;
-  std::size_t next_ = 0;
+  records::MemoryUnit unit_;
+  input::RecordLog log_;
   std::string file_;
   std::vector<Diagnostic> findings_;
 };
