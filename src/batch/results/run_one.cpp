@@ -1,5 +1,6 @@
 #include "batch/results/run_one.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "run/run_files.h"
@@ -29,7 +30,8 @@ class Capture final : public RunObserver {
  private:
   static void keepRows(const WatershedRun& run, StationBlock& block) {
     const MonthGrid& slot = run.weightedRain[run.stationNumber - 1];
-    const auto years = static_cast<std::size_t>(run.yearCount);
+    // A block whose count is below 1 has no year rows.
+    const auto years = static_cast<std::size_t>(std::max(run.yearCount, 0));
     block.yearLabels.reserve(years);
     block.rain.reserve(years);
     block.weighted.reserve(years);

@@ -117,6 +117,34 @@ TEST(BatchRun, ReportGoesBesideTheInputByDefault) {
             consoleRun(joined(basinLines()), prepareNothing).report);
 }
 
+// A station block whose year count is below 1 has no year rows: the run
+// succeeds, and its results are written like any other's.
+TEST(BatchRun, ABlockWithoutYearRowsHasItsResults) {
+  const std::string input = joined(
+      {"TEST BASIN", "    1   100.000", "BLOCK ONE", "    1", "DRY",
+       "   -1   "
+       "50.000",
+       "0", "BLOCK TWO", "    2", "WET", "    1   50.000",
+       "          1990   10.0  20.0  30.0  40.0  50.0  60.0  70.0  80.0  90.0"
+       " 100.0 110.0 120.0",
+       "1", "    1  0.35000"});
+  TempDir dir;
+  dir.write("X.DAT", input);
+  const ProgramResult run =
+      runBatch(dir.path(), {"run", "--csv", "--json", "X.DAT"});
+  EXPECT_EQ(run.error, "ok      X.DAT -> X.out\n");
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.read("X.out"), consoleRun(input, prepareNothing).report);
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : filesUnder(dir.path())) {
+    names.push_back(name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"X.DAT", "X.json", "X.out",
+                                             "X.runoff.csv", "X.stations.csv",
+                                             "X.summary.csv"}));
+}
+
 // Each way a run fails: the batch writes the report the console program
 // writes, shows the failure in the compiler form and the run's exit status,
 // and ends with 1.
