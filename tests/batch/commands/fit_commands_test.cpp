@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -293,6 +294,49 @@ TEST(CalibrateCommandTest, FindsTheCoefficientAndWritesItIn) {
                                   "obs.csv", "--k-range", "0.5"})
                 .status,
             2);
+}
+
+// The closing record --write rewrites is the one the run read: after a
+// block without year rows it is line 15, and a record after it that looks
+// like one is left as it is.
+TEST(CalibrateCommandTest, WritesTheClosingRecordTheRunRead) {
+  const TempDir dir;
+  const std::map<int, std::optional<std::string>> layout = {
+      {6, "   -1   150.000"},
+      {7, std::nullopt},
+      {8, std::nullopt},
+      {18, "    2   0.99000"}};
+  auto withK = [&layout](const std::string& k) {
+    std::map<int, std::optional<std::string>> changes = layout;
+    changes[17] = closingRecord(k);
+    return fixtureWith(changes, "\r\n");
+  };
+  dir.write("made.dat", withK("0.43700"));
+  batch::DischargeModel made;
+  std::vector<batch::Diagnostic> messages;
+  ASSERT_TRUE(made.load(dir.file("made.dat"), messages));
+  EXPECT_EQ(made.closingLine(), 15);
+  std::string observed = "year,month,discharge_m3s\n";
+  for (const batch::DischargeYear& year : made.loadedDischarge()) {
+    for (int month = 1; month <= 12; ++month) {
+      char row[64];
+      std::snprintf(row, sizeof row, "%s,%d,%.17g\n", year.label.c_str(), month,
+                    static_cast<double>(year.discharge[month - 1]));
+      observed += row;
+    }
+  }
+  dir.write("obs.csv", observed);
+  dir.write("in.dat", withK("0.35000"));
+
+  const ProgramResult result =
+      runBatch(dir.path(), {"calibrate", "in.dat", "--observed", "obs.csv",
+                            "--write", "fitted.dat"});
+  EXPECT_EQ(result.error, "");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output.substr(
+                result.output.rfind('\n', result.output.size() - 2) + 1),
+            "fitted.dat: written with K = 0.43700\n");
+  EXPECT_EQ(dir.read("fitted.dat"), withK("0.43700"));
 }
 
 }  // namespace

@@ -255,6 +255,34 @@ const std::vector<CheckCase>& checkCases() {
        {{9, std::nullopt}},
        {"in.dat:9:1: error: F6101 invalid INTEGER in the continuation flag of "
         "station block 1: `S`"}},
+      // Blocks that hold other year rows than they say: the line and column
+      // are those the record layer reads them at.
+      {"BlankLineAmongTheYearRows",
+       // The blank line 8 is year row 2; the 2002 row, line 9, is read as
+       // the continuation flag.
+       {{7, row2001("ST-01", "2001", 1, "10.0") + "\n"}},
+       {"in.dat:9:1: error: F6101 invalid INTEGER in the continuation flag of "
+        "station block 1: `S`"}},
+      {"YearCountOneShort",
+       {{6, "    1   150.000"}},
+       {"in.dat:8:1: error: F6101 invalid INTEGER in the continuation flag of "
+        "station block 1: `S`"}},
+      {"YearCountOneOver",
+       // The flag, line 16, is year row 3; the closing record's blank first
+       // column a flag of 0.
+       {{13, "    3   150.000"}},
+       {"in.dat:18:1: error: F6501 end of file encountered: the file ends "
+        "where the heading record of station block 3 is due"}},
+      {"BadRealInTheClosingRecordAfterABlockWithoutYearRows",
+       {{6, "   -1   150.000"},
+        {7, std::nullopt},
+        {8, std::nullopt},
+        {17, "    2   0.3x000"}},
+       {"in.dat:15:1: warning: the closing record counts 2 years and station "
+        "block 1 (line 6) -1 years: the area rainfall of the years above -1 "
+        "lacks this station's share",
+        "in.dat:15:6: error: F6103 invalid REAL in the watershed coefficient "
+        "K: `.3x000`"}},
       {"ZeroWatershedArea",
        {{2, "    1     0.000"}},
        {"in.dat:2:6: error: the watershed area is 0: the Thiessen weights "
