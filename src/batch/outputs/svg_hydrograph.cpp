@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "batch/outputs/csv_writer.h"
 
@@ -69,11 +70,29 @@ double niceStep(double top, int parts) {
   return 10.0 * power;
 }
 
+// The ticks 0, step, 2 step, ... of an axis up to `top` (>= 0), the last
+// at most half a step above it: one tick for a top of 0. `step` comes from
+// niceStep(top, parts), so there are at most parts + 1 of them, however
+// close `top` is to the largest double.
+std::vector<double> ticks(double top, double step) {
+  const double count = std::floor(top / step + 0.5) + 1.0;
+  std::vector<double> values;
+  double value = 0.0;
+  for (int k = 0; k < static_cast<int>(count); ++k) {
+    values.push_back(value);
+    value += step;
+  }
+  return values;
+}
+
+// A tick's value with as many decimals as its step needs; every digit of
+// it, however large the value.
 std::string tickLabel(double value, double step) {
-  char text[32];
   const int decimals =
       step >= 1.0 ? 0 : static_cast<int>(std::ceil(-std::log10(step)));
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  const int length = std::snprintf(nullptr, 0, "%.*f", decimals, value);
+  std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');
+  std::snprintf(text.data(), text.size() + 1, "%.*f", decimals, value);
   return text;
 }
 
@@ -141,8 +160,9 @@ std::string hydrographSvg(const WatershedResult& result,
       maxDischarge = std::max(maxDischarge, *value);
   }
   const double qStep = niceStep(maxDischarge, 5);
-  const double qTop =
-      std::max(qStep, std::ceil(maxDischarge / qStep) * qStep) / 0.6;
+  // The top of the discharge scale counted in steps, so that it stays
+  // finite for observed flows near the largest double.
+  const double qTopSteps = std::max(1.0, std::ceil(maxDischarge / qStep)) / 0.6;
   const double rStep = niceStep(maxRain, 3);
   const double rTop =
       std::max(rStep, std::ceil(maxRain / rStep) * rStep) / 0.35;
@@ -150,21 +170,20 @@ std::string hydrographSvg(const WatershedResult& result,
   auto xOf = [&](std::size_t index) {
     return LEFT + slot * (static_cast<double>(index) + 0.5);
   };
-  auto yOfQ = [&](double q) { return BOTTOM - (BOTTOM - TOP) * q / qTop; };
+  auto yOfQ = [&](double q) {
+    return BOTTOM - (BOTTOM - TOP) * (q / qStep) / qTopSteps;
+  };
   auto yOfR = [&](double r) { return TOP + (BOTTOM - TOP) * r / rTop; };
 
   // Grid and discharge axis (left).
-  for (double q = 0.0; q <= maxDischarge + qStep * 0.5 || q == 0.0;
-       q += qStep) {
+  for (const double q : ticks(maxDischarge, qStep)) {
     svg.line(LEFT, yOfQ(q), RIGHT, yOfQ(q), GRID_COLOUR, 0.5);
     svg.text(LEFT - 6, yOfQ(q) + 4, tickLabel(q, qStep), "end", 11.0);
-    if (qStep <= 0.0) break;
   }
   // Rain axis (right), downward from the top.
-  for (double r = 0.0; r <= maxRain + rStep * 0.5 || r == 0.0; r += rStep) {
+  for (const double r : ticks(maxRain, rStep)) {
     svg.line(RIGHT, yOfR(r), RIGHT + 5, yOfR(r), TEXT_COLOUR);
     svg.text(RIGHT + 8, yOfR(r) + 4, tickLabel(r, rStep), "start", 11.0);
-    if (rStep <= 0.0) break;
   }
 
   // Rain bars hanging from the top axis.
@@ -281,7 +300,7 @@ std::string hydrographSvg(const WatershedResult& result,
                        "(10⁶ m³) above each bar; year ") +
                yearVolume + " × 10⁶ m³",
            "middle", 13.0);
-  for (double q = 0.0; q <= maxMean + mStep * 0.5 || q == 0.0; q += mStep) {
+  for (const double q : ticks(maxMean, mStep)) {
     svg.line(LEFT, yOfMean(q), RIGHT, yOfMean(q), GRID_COLOUR, 0.5);
     svg.text(LEFT - 6, yOfMean(q) + 4, tickLabel(q, mStep), "end", 11.0);
   }
