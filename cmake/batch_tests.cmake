@@ -9,3 +9,26 @@ target_compile_definitions(kajiyama_tests PRIVATE
   KAJIYAMA_BATCH_BINARY="$<TARGET_FILE:kajiyama-batch>"
   KAJIYAMA_DOCS="${PROJECT_SOURCE_DIR}/docs")
 add_dependencies(kajiyama_tests kajiyama-batch)
+
+# kajiyama-batch against the console program, case by case, on the input
+# data files of tools/generate_cases.py (tests/batch/differential.py): 300
+# cases here; with KAJIYAMA_LONG_SWEEPS=ON also 100,000 (label long:
+# ctest -L long). Both programs run on the build machine.
+if(NOT CMAKE_CROSSCOMPILING)
+  find_package(Python3 COMPONENTS Interpreter)
+  if(Python3_Interpreter_FOUND)
+    set(KAJIYAMA_DIFFERENTIAL
+        ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/batch/differential.py
+        $<TARGET_FILE:kajiyama> $<TARGET_FILE:kajiyama-batch>)
+    add_test(NAME BatchDifferential.AgreesWithTheConsoleProgram
+             COMMAND ${KAJIYAMA_DIFFERENTIAL} --cases 300 --workers 2)
+    if(KAJIYAMA_LONG_SWEEPS)
+      add_test(NAME BatchDifferential.LongRun
+               COMMAND ${KAJIYAMA_DIFFERENTIAL} --cases 100000)
+      set_tests_properties(BatchDifferential.LongRun PROPERTIES
+                           LABELS long TIMEOUT 14400)
+    endif()
+  else()
+    add_test(NAME BatchDifferential.NeedsPython3 COMMAND ${CMAKE_COMMAND} -E false)
+  endif()
+endif()
