@@ -31,10 +31,14 @@ FilesRunResult runFiles(const std::string& inputPath,
     fillName(run.inputFileName, inputPath);
     fillName(run.reportFileName, reportPath);
     result.status = records::runToEnd(units, [&] {
+      // Connected as the console program connects them: the input only
+      // read, so nothing can change it and a pipe or FIFO ends when its
+      // writer does; the report only written.
       records::openUnit(units, run.inputUnit, inputPath,
-                        records::OpenStatus::kOld);
+                        records::OpenStatus::kOld, records::UnitUse::kReadOnly);
       records::openUnit(units, run.reportUnit, reportPath,
-                        records::OpenStatus::kUnknown);
+                        records::OpenStatus::kUnknown,
+                        records::UnitUse::kWriteOnly);
       runStages(run, observer);
     });
     result.failure = units.failure();

@@ -34,8 +34,9 @@ struct FilesRunResult {
 // Runs one watershed: opens `inputPath` on unit 5 with status old and
 // `reportPath` on unit 6 with status unknown, exactly as the console
 // program opens the answers to its prompts (blanks around a name removed;
-// the same-file test; the report cut at its first write), then runs the
-// stages in their order. There is no start banner and no prompt; a blank
+// the same-file test; the input only read, so a pipe or FIFO ends where its
+// writer stops; the report only written and cut at its first write), then
+// runs the stages in their order. There is no start banner and no prompt; a blank
 // path finds no command-line argument and no console answer, so it ends
 // with the failure F6501 on the console. Paths may be of any length.
 //

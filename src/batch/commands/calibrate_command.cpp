@@ -48,7 +48,8 @@ int calibrateInput(const CalibrateOptions& options, std::ostream& out,
   if (!options.write.empty()) {
     const std::string field = coefficientField(result.k);
     std::string bytes;
-    const records::Failure readFailure = readWholeFile(options.input, bytes);
+    const std::optional<std::string> readFailure =
+        readWholeFile(options.input, bytes);
     std::string why;
     if (field.empty()) {
       err << options.write << ": error: K = " << kText(result.k)
@@ -56,9 +57,8 @@ int calibrateInput(const CalibrateOptions& options, std::ostream& out,
           << " columns of the closing record\n";
       return 1;
     }
-    if (readFailure != records::Failure::kNone) {
-      err << options.input << ": error: " << failureSummary(readFailure)
-          << '\n';
+    if (readFailure) {
+      err << options.input << ": error: " << *readFailure << '\n';
       return 1;
     }
     if (!writeWholeFile(options.write,

@@ -13,9 +13,9 @@ namespace kajiyama::batch {
 namespace {
 
 bool readInput(const std::string& path, std::string& bytes, std::ostream& err) {
-  const records::Failure failure = readWholeFile(path, bytes);
-  if (failure == records::Failure::kNone) return true;
-  err << path << ": error: " << failureSummary(failure) << '\n';
+  const std::optional<std::string> failure = readWholeFile(path, bytes);
+  if (!failure) return true;
+  err << path << ": error: " << *failure << '\n';
   return false;
 }
 

@@ -53,9 +53,9 @@ bool loadComparison(const std::string& input, const std::string& observedPath,
                     DischargeModel& model, std::vector<ObservedMonth>& observed,
                     std::ostream& err) {
   std::string bytes;
-  const records::Failure failure = readWholeFile(observedPath, bytes);
-  if (failure != records::Failure::kNone) {
-    err << observedPath << ": error: " << failureSummary(failure) << '\n';
+  if (const std::optional<std::string> failure =
+          readWholeFile(observedPath, bytes)) {
+    err << observedPath << ": error: " << *failure << '\n';
     return false;
   }
   TableError tableError;

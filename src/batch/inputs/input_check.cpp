@@ -694,9 +694,8 @@ std::vector<Diagnostic> checkInput(std::string_view bytes,
 
 std::vector<Diagnostic> checkInputFile(const std::string& path) {
   std::string bytes;
-  const Failure failure = readWholeFile(path, bytes);
-  if (failure != Failure::kNone) {
-    return {{path, 0, 0, Severity::kError, failureSummary(failure)}};
+  if (const std::optional<std::string> failure = readWholeFile(path, bytes)) {
+    return {{path, 0, 0, Severity::kError, *failure}};
   }
   std::vector<Diagnostic> findings = checkInput(bytes, path);
   if (checkStatus(findings) == CHECK_ERRORS) return findings;
