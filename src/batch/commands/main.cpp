@@ -1,6 +1,9 @@
 // kajiyama-batch: many watersheds without the console dialogue, with results
 // for spreadsheets and plots.
 #include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iostream>
+#include <string>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -12,7 +15,10 @@
 #include "batch/commands/evaluate_command.h"
 #include "batch/commands/run_command.h"
 #include "batch/diagnostics/diagnostics.h"
+#include "batch/files/standard_output.h"
+#include "batch/inputs/input_check.h"
 #include "kajiyama_version.h"
+#include "records/process_streams.h"
 
 namespace {
 
@@ -28,10 +34,8 @@ void keepFreedMemoryForTheNextRun() {
 #endif
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  keepFreedMemoryForTheNextRun();
+// Parses the command line and runs its subcommand; the exit status.
+int runCommandLine(int argc, char** argv) {
   CLI::App app{"Monthly runoff of many watersheds by the Kajiyama method",
                "kajiyama-batch"};
   app.set_version_flag("--version",
@@ -49,6 +53,33 @@ int main(int argc, char** argv) {
     // --help and --version end here with status 0; every other parse error
     // is a usage error.
     return app.exit(error) == 0 ? 0 : kajiyama::batch::EXIT_USAGE;
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  namespace batch = kajiyama::batch;
+  // First of all, before any file is opened: a standard stream that is not
+  // open is opened on the null device, so that no input or output of a run
+  // takes its descriptor and receives the messages of the others; and a
+  // write to a pipe nobody reads fails instead of ending the process, so
+  // that a lost standard error or output never stops the runs.
+  if (!kajiyama::records::prepareProcessStreams()) return 1;
+  keepFreedMemoryForTheNextRun();
+  // The results on standard output, every write checked.
+  batch::CheckedOutput output(1);
+  std::streambuf* const previous = std::cout.rdbuf(&output);
+  int status = runCommandLine(argc, argv);
+  std::cout.flush();
+  std::cout.rdbuf(previous);
+  std::string why;
+  if (!output.finish(why)) {
+    std::fprintf(stderr,
+                 "kajiyama-batch: error: cannot write standard output: %s\n",
+                 why.c_str());
+    if (status == 0 || status == batch::CHECK_WARNINGS) status = 1;
   }
   return status;
 }

@@ -1,5 +1,7 @@
 #include "batch/support/batch_process.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
@@ -13,6 +15,19 @@ ProgramResult runBatch(const std::string& dir,
   setup.command.push_back(KAJIYAMA_BATCH_BINARY);
   setup.command.insert(setup.command.end(), arguments.begin(), arguments.end());
   setup.timeLimitSeconds = timeoutSeconds;
+  ProgramResult result = runProgram(dir, "", {}, setup);
+  if (result.timedOut) {
+    throw std::runtime_error("kajiyama-batch did not end in time");
+  }
+  return result;
+}
+
+ProgramResult runBatch(const std::string& dir,
+                       const std::vector<std::string>& arguments,
+                       StreamSetup setup) {
+  if (setup.command.empty()) setup.command.push_back(KAJIYAMA_BATCH_BINARY);
+  setup.command.insert(setup.command.end(), arguments.begin(), arguments.end());
+  ::setenv("KAJIYAMA_BATCH", KAJIYAMA_BATCH_BINARY, 1);
   ProgramResult result = runProgram(dir, "", {}, setup);
   if (result.timedOut) {
     throw std::runtime_error("kajiyama-batch did not end in time");

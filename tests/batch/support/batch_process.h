@@ -15,6 +15,12 @@ namespace kajiyama::testing {
 ProgramResult runBatch(const std::string& dir,
                        const std::vector<std::string>& arguments,
                        int timeoutSeconds = 120);
+// The same with the standard streams set up by `setup`; its command, if any,
+// is run with the binary's path in the environment variable KAJIYAMA_BATCH
+// (for instance /bin/sh -c and a script ending in exec "$KAJIYAMA_BATCH").
+ProgramResult runBatch(const std::string& dir,
+                       const std::vector<std::string>& arguments,
+                       StreamSetup setup);
 
 // Every regular file under `dir`, by its path relative to `dir`, with its
 // bytes.
