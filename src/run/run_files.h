@@ -36,8 +36,8 @@ struct FilesRunResult {
 // program opens the answers to its prompts (blanks around a name removed;
 // the same-file test; the input only read, so a pipe or FIFO ends where its
 // writer stops; the report only written and cut at its first write), then
-// runs the stages in their order. There is no start banner and no prompt; a blank
-// path finds no command-line argument and no console answer, so it ends
+// runs the stages in their order. There is no start banner and no prompt; a
+// blank path finds no command-line argument and no console answer, so it ends
 // with the failure F6501 on the console. Paths may be of any length.
 //
 // `run` must be freshly created (every field zero); afterwards it holds the

@@ -39,9 +39,30 @@ std::vector<std::string> copiesOfTheExample(const TempDir& dir, int count) {
   return inputs;
 }
 
+// What `run --out-dir out` (with `json`, `--json`) leaves for one copy of
+// the example in a directory where nothing else goes on: its JSON.
+std::string jsonOfOneCopy() {
+  TempDir dir;
+  copiesOfTheExample(dir, 1);
+  const ProgramResult run =
+      runBatch(dir.path(), {"run", "--out-dir", "out", "--json", "in/h1.dat"});
+  EXPECT_EQ(run.status, 0);
+  return dir.read("out/h1.json");
+}
+
+std::string replacedAll(std::string text, const std::string& from,
+                        const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
 // The files `run --out-dir out` leaves for the copies: each input as it was,
-// and a report (and with `json` a JSON file) for each.
+// and a report (and with `json` a JSON file) for each, whole.
 void expectCopiesRunWhole(const TempDir& dir, int count, bool json) {
+  const std::string oneJson = json ? jsonOfOneCopy() : "";
   int inputs = 0, reports = 0, jsons = 0;
   for (const auto& [name, bytes] : filesUnder(dir.path())) {
     SCOPED_TRACE(name);
@@ -53,10 +74,10 @@ void expectCopiesRunWhole(const TempDir& dir, int count, bool json) {
       EXPECT_EQ(bytes, EXAMPLE_REPORT);
       ++reports;
     } else if (path.parent_path() == "out" && path.extension() == ".json") {
-      EXPECT_EQ(
-          bytes.rfind(
-              "{\n  \"input\": \"in/" + path.stem().string() + ".dat\",", 0),
-          0u);
+      const std::string stem = path.stem().string();
+      EXPECT_EQ(bytes, replacedAll(replacedAll(oneJson, "in/h1.dat",
+                                               "in/" + stem + ".dat"),
+                                   "out/h1.out", "out/" + stem + ".out"));
       ++jsons;
     } else {
       ADD_FAILURE() << "a file nobody asked for";
@@ -87,7 +108,7 @@ TEST(BatchStreams, ClosedStandardStreamsTakeNoFileOfTheRuns) {
       {"standard error", {false, false, true}},
       {"all three", {true, true, true}},
   };
-  constexpr int COUNT = 30;
+  constexpr int COUNT = 100;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -105,7 +126,7 @@ TEST(BatchStreams, ClosedStandardStreamsTakeNoFileOfTheRuns) {
         expectedError += "ok      " + input + " -> out/" +
                          fs::path(input).stem().string() + ".out\n";
       }
-      expectedError += "kajiyama-batch: 30 inputs, 30 succeeded, 0 failed\n";
+      expectedError += "kajiyama-batch: 100 inputs, 100 succeeded, 0 failed\n";
     }
     EXPECT_EQ(run.error, expectedError);
     EXPECT_EQ(run.output, "");
@@ -114,25 +135,21 @@ TEST(BatchStreams, ClosedStandardStreamsTakeNoFileOfTheRuns) {
   }
 }
 
-// Standard error that nobody reads any more (a pager or head that has
-// quit) neither ends the batch nor stops a run: before, SIGPIPE ended it
-// with most inputs never run.
-TEST(BatchStreams, StandardErrorLostOnTheWayStopsNoRun) {
+// Standard error and output that nobody reads any more (a pager or head
+// that has quit) neither end the batch nor stop a run: before, SIGPIPE
+// ended it at its first message, with most inputs never run.
+TEST(BatchStreams, StandardStreamsNobodyReadsStopNoRun) {
   constexpr int COUNT = 200;
   TempDir dir;
   const std::vector<std::string> inputs = copiesOfTheExample(dir, COUNT);
   StreamSetup setup;
-  setup.command = {"/bin/sh", "-c",
-                   "{ \"$KAJIYAMA_BATCH\" \"$@\" 2>&1; echo $? > status; } | "
-                   "head -c 1",
+  setup.outputUnread = true;
+  setup.command = {"/bin/sh", "-c", "exec \"$KAJIYAMA_BATCH\" \"$@\" 2>&1",
                    "sh"};
   const ProgramResult run = runBatch(
       dir.path(), withArguments({"run", "--out-dir", "out"}, inputs), setup);
-  EXPECT_EQ(run.output, "o");
   EXPECT_EQ(run.error, "");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(dir.read("status"), "0\n");
-  fs::remove(dir.file("status"));
   expectCopiesRunWhole(dir, COUNT, false);
 }
 
