@@ -88,6 +88,12 @@ void expectCopiesRunWhole(const TempDir& dir, int count, bool json) {
   EXPECT_EQ(jsons, json ? count : 0);
 }
 
+// A shell's first lines that leave descriptor 4 the writing end of a FIFO
+// whose reader has gone: a program that writes to it gets EPIPE at its
+// first write, however soon that comes.
+constexpr const char* WITHOUT_READER =
+    "mkfifo unread && exec 3<> unread && exec 4> unread && exec 3<&- && ";
+
 std::vector<std::string> withArguments(std::vector<std::string> head,
                                        const std::vector<std::string>& tail) {
   head.insert(head.end(), tail.begin(), tail.end());
@@ -143,8 +149,9 @@ TEST(BatchStreams, StandardStreamsNobodyReadsStopNoRun) {
   TempDir dir;
   const std::vector<std::string> inputs = copiesOfTheExample(dir, COUNT);
   StreamSetup setup;
-  setup.outputUnread = true;
-  setup.command = {"/bin/sh", "-c", "exec \"$KAJIYAMA_BATCH\" \"$@\" 2>&1",
+  setup.command = {"/bin/sh", "-c",
+                   std::string(WITHOUT_READER) +
+                       "exec \"$KAJIYAMA_BATCH\" \"$@\" >&4 2>&4 4>&-",
                    "sh"};
   const ProgramResult run = runBatch(
       dir.path(), withArguments({"run", "--out-dir", "out"}, inputs), setup);
@@ -184,12 +191,11 @@ TEST(BatchStreams, StandardOutputThatCantBeWrittenIsAFailure) {
     dir.write("warn.dat", fixtureWith({{17, "    2   2.50000"}}));
     const Files before = filesUnder(dir.path());
     StreamSetup setup;
-    if (c.unread) {
-      setup.outputUnread = true;
-    } else {
-      setup.command = {"/bin/sh", "-c",
-                       "exec \"$KAJIYAMA_BATCH\" \"$@\" > /dev/full", "sh"};
-    }
+    setup.command = {"/bin/sh", "-c",
+                     c.unread ? std::string(WITHOUT_READER) +
+                                    "exec \"$KAJIYAMA_BATCH\" \"$@\" >&4 4>&-"
+                              : "exec \"$KAJIYAMA_BATCH\" \"$@\" > /dev/full",
+                     "sh"};
     const ProgramResult run = runBatch(dir.path(), c.arguments, setup);
     EXPECT_EQ(run.error,
               std::string("kajiyama-batch: error: cannot write standard "
