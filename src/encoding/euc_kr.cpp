@@ -133,6 +133,22 @@ bool isValidUtf8(std::string_view bytes) {
   return true;
 }
 
+std::string validUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  while (!bytes.empty()) {
+    const std::size_t length = utf8SequenceLength(bytes);
+    if (length == 0) {
+      out += "\xEF\xBF\xBD";
+      bytes.remove_prefix(1);
+    } else {
+      out += bytes.substr(0, length);
+      bytes.remove_prefix(length);
+    }
+  }
+  return out;
+}
+
 namespace {
 
 // Converts `euc` leniently into `out`. With `held` set, a last high byte

@@ -62,4 +62,9 @@ bool isValidUtf8(std::string_view bytes);
 // no well-formed sequence starts there.
 std::size_t utf8SequenceLength(std::string_view bytes);
 
+// `bytes` as well-formed UTF-8: every well-formed sequence as it is, and
+// each byte that is no part of one as U+FFFD (EF BF BD), one per byte.
+//   "A\xFF" -> "A\uFFFD"    "\xE2\x82!" -> "\uFFFD\uFFFD!"    "한" -> "한"
+std::string validUtf8(std::string_view bytes);
+
 }  // namespace kajiyama::encoding

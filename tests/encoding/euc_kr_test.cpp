@@ -98,6 +98,33 @@ TEST(EucKr, Utf8Validity) {
   EXPECT_FALSE(isValidUtf8("\xE2\x82"));          // cut short
 }
 
+// Each byte that is no part of a well-formed sequence is one U+FFFD; the
+// sequences around it are kept whole.
+TEST(EucKr, ValidUtf8ReplacesEachStrayByte) {
+  const std::string_view R = "\xEF\xBF\xBD";
+  const struct {
+    std::string_view bytes;
+    std::string expected;
+  } cases[] = {
+      {"plain \x01 ASCII", "plain \x01 ASCII"},  // a control byte is UTF-8
+      {"한탄강", "한탄강"},
+      {"A\xFF", "A" + std::string(R)},
+      {"\xE2\x82!", std::string(R) + std::string(R) + "!"},  // cut short
+      {"\xC0\x80", std::string(R) + std::string(R)},         // overlong NUL
+      {"\xED\xA0\x80", std::string(R) + std::string(R) + std::string(R)},
+      {"\xF4\x90\x80\x80x",  // above U+10FFFF
+       std::string(R) + std::string(R) + std::string(R) + std::string(R) + "x"},
+      {"\xBC\xAD\xBF\xEF",  // EUC-KR 서울: no byte starts UTF-8
+       std::string(R) + std::string(R) + std::string(R) + std::string(R)},
+      {"\xEF\xBF\xBF\xF0\x9F\x98\x80", "\xEF\xBF\xBF\xF0\x9F\x98\x80"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(validUtf8(c.bytes), c.expected) << c.bytes;
+    EXPECT_TRUE(isValidUtf8(validUtf8(c.bytes)));
+  }
+}
+
 // Pieces of one stream: what each piece shows, then what finish() shows.
 TEST(EucKrStream, APairSplitBetweenPiecesStillConverts) {
   struct Case {

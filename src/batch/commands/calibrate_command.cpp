@@ -89,7 +89,7 @@ int calibrateInput(const CalibrateOptions& options, std::ostream& out,
     json["runs"] = result.runs;
     json.update(metricsJson(result.metrics));
     if (!options.write.empty()) json["written"] = options.write;
-    out << json.dump(2) << '\n';
+    out << jsonDocument(json);
   } else {
     out << options.input << ": K = " << kText(result.k)
         << " gives the largest NSE for K from " << kText(options.low) << " to "

@@ -35,7 +35,7 @@ int evaluate(const EvaluateOptions& options, std::ostream& out,
     json["observed"] = options.observed;
     json["k"] = jsonNumber(model.coefficient());
     json.update(metricsJson(metrics));
-    out << json.dump(2) << '\n';
+    out << jsonDocument(json);
   } else {
     out << options.input << ": " << metrics.months << " months compared with "
         << options.observed << ", K = " << shortestFloat(model.coefficient())

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "batch/outputs/csv_writer.h"
+#include "encoding/euc_kr.h"
 
 namespace kajiyama::batch {
 
@@ -30,7 +31,45 @@ json messageJson(const Diagnostic& diagnostic) {
   return message;
 }
 
+// `value` with every string and key valid UTF-8.
+template <class Json>
+Json withValidText(const Json& value) {
+  if (value.is_string()) {
+    return encoding::validUtf8(value.template get_ref<const std::string&>());
+  }
+  if (value.is_array()) {
+    Json array = Json::array();
+    for (const Json& element : value) array.push_back(withValidText(element));
+    return array;
+  }
+  if (value.is_object()) {
+    Json object = Json::object();
+    for (const auto& [key, element] : value.items()) {
+      object[encoding::validUtf8(key)] = withValidText(element);
+    }
+    return object;
+  }
+  return value;
+}
+
+template <class Json>
+std::string documentOf(const Json& value) {
+  // Nothing is left for the library to replace; `replace` only keeps a
+  // stray byte from ever ending the process.
+  return withValidText(value).dump(2, ' ', false,
+                                   Json::error_handler_t::replace) +
+         "\n";
+}
+
 }  // namespace
+
+std::string jsonDocument(const nlohmann::json& value) {
+  return documentOf(value);
+}
+
+std::string jsonDocument(const nlohmann::ordered_json& value) {
+  return documentOf(value);
+}
 
 double jsonNumber(float value) {
   return std::strtod(shortestFloat(value).c_str(), nullptr);
@@ -81,7 +120,7 @@ std::string runJson(const RunRecord& record) {
     object["years"] = json::array();
     object["summary"] = json();
   }
-  return object.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  return jsonDocument(object);
 }
 
 }  // namespace kajiyama::batch

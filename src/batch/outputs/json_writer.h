@@ -1,6 +1,7 @@
 // The result of one run as one JSON object (docs/batch-run.schema.json).
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,15 @@ struct RunRecord {
 
 // Pretty-printed with two blanks, ended by LF.
 std::string runJson(const RunRecord& record);
+
+// `value` pretty-printed with two blanks and ended by LF, every string and
+// key in it made valid UTF-8 first (encoding::validUtf8: each byte that is
+// no part of a well-formed sequence becomes U+FFFD), so that a name or a
+// path of any bytes still gives valid JSON:
+//   {"input": "obs\xFF.csv"} -> {"input": "obs\uFFFD.csv"}
+// Every JSON the batch writes goes out through one of these.
+std::string jsonDocument(const nlohmann::json& value);
+std::string jsonDocument(const nlohmann::ordered_json& value);
 
 // The double whose shortest text is that of `value`, for JSON: 0.35f gives
 // 0.35, not 0.3499999940395355, and the number reads back to the same float.

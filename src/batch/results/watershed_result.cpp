@@ -29,22 +29,8 @@ std::string textToUtf8(const records::Text80& text, std::size_t width) {
     return static_cast<unsigned char>(c) < 0x80;
   });
   if (ascii) return std::string(bytes);
-  const std::string converted = encoding::eucKrToUtf8Lenient(bytes);
-  if (encoding::isValidUtf8(converted)) return converted;
   // Bytes that are no character of either encoding become U+FFFD.
-  std::string out;
-  std::string_view rest = converted;
-  while (!rest.empty()) {
-    const std::size_t length = encoding::utf8SequenceLength(rest);
-    if (length == 0) {
-      out += "\xEF\xBF\xBD";
-      rest.remove_prefix(1);
-    } else {
-      out += rest.substr(0, length);
-      rest.remove_prefix(length);
-    }
-  }
-  return out;
+  return encoding::validUtf8(encoding::eucKrToUtf8Lenient(bytes));
 }
 
 WatershedResult readWatershedResult(const RunOutcome& outcome) {

@@ -145,6 +145,60 @@ TEST(EvaluateCommandTest, TextAndJson) {
   }
 }
 
+// File names are bytes: one that is not UTF-8 still gives valid JSON, each
+// stray byte shown as U+FFFD (EF BF BD), and the file of that name is the
+// one read or written.
+TEST(FitCommandsJson, NamesOfAnyBytesGiveValidJson) {
+  const TempDir dir;
+  dir.write("in.dat", fixtureWith());
+  dir.write("obs\xFF.csv", OBSERVED);
+
+  const ProgramResult evaluate = runBatch(
+      dir.path(), {"evaluate", "in.dat", "--observed", "obs\xFF.csv", "--json"});
+  EXPECT_EQ(evaluate.output,
+            "{\n"
+            "  \"input\": \"in.dat\",\n"
+            "  \"observed\": \"obs\xEF\xBF\xBD.csv\",\n"
+            "  \"k\": 0.35,\n"
+            "  \"months\": 21,\n"
+            "  \"nse\": 0.9911747375988712,\n"
+            "  \"kge\": 0.9755679725679733,\n"
+            "  \"r2\": 0.9915968907237845,\n"
+            "  \"pbias_percent\": -0.48336181119977295,\n"
+            "  \"rmse_m3s\": 0.2365581707691619\n"
+            "}\n");
+  EXPECT_EQ(evaluate.error, "");
+  EXPECT_EQ(evaluate.status, 0);
+
+  // A name cut inside a character: each of its two bytes is one U+FFFD.
+  const ProgramResult calibrate =
+      runBatch(dir.path(), {"calibrate", "in.dat", "--observed", "obs\xFF.csv",
+                            "--k-range", "0.35", "0.35", "--write",
+                            "fit\xE2\x82.dat", "--json"});
+  EXPECT_EQ(calibrate.output,
+            "{\n"
+            "  \"input\": \"in.dat\",\n"
+            "  \"observed\": \"obs\xEF\xBF\xBD.csv\",\n"
+            "  \"k_range\": [\n"
+            "    0.35,\n"
+            "    0.35\n"
+            "  ],\n"
+            "  \"k\": 0.35,\n"
+            "  \"k_read\": 0.35,\n"
+            "  \"runs\": 1,\n"
+            "  \"months\": 21,\n"
+            "  \"nse\": 0.9911747375988712,\n"
+            "  \"kge\": 0.9755679725679733,\n"
+            "  \"r2\": 0.9915968907237845,\n"
+            "  \"pbias_percent\": -0.48336181119977295,\n"
+            "  \"rmse_m3s\": 0.2365581707691619,\n"
+            "  \"written\": \"fit\xEF\xBF\xBD\xEF\xBF\xBD.dat\"\n"
+            "}\n");
+  EXPECT_EQ(calibrate.error, "");
+  EXPECT_EQ(calibrate.status, 0);
+  EXPECT_EQ(dir.read("fit\xE2\x82.dat"), fixtureWith());
+}
+
 TEST(EvaluateCommandTest, HydrographWithTheObservedFlows) {
   const TempDir dir;
   dir.write("in.dat", fixtureWith());
