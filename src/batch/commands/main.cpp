@@ -2,6 +2,7 @@
 // for spreadsheets and plots.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <exception>
 #include <iostream>
 #include <string>
 
@@ -34,6 +35,13 @@ void keepFreedMemoryForTheNextRun() {
 #endif
 }
 
+void reportUnforeseen(const char* what) {
+  std::cout.flush();
+  const std::string message =
+      "kajiyama-batch: error: " + kajiyama::batch::printableText(what) + "\n";
+  std::fputs(message.c_str(), stderr);
+}
+
 // Parses the command line and runs its subcommand; the exit status.
 int runCommandLine(int argc, char** argv) {
   CLI::App app{"Monthly runoff of many watersheds by the Kajiyama method",
@@ -53,6 +61,14 @@ int runCommandLine(int argc, char** argv) {
     // --help and --version end here with status 0; every other parse error
     // is a usage error.
     return app.exit(error) == 0 ? 0 : kajiyama::batch::EXIT_USAGE;
+  } catch (const std::exception& error) {
+    // The work stopped on something no command foresaw (no memory left,
+    // say): a message and status 1, never an abort.
+    reportUnforeseen(error.what());
+    return 1;
+  } catch (...) {
+    reportUnforeseen("an unknown exception");
+    return 1;
   }
   return status;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "records/failures.h"
 
@@ -26,8 +27,19 @@ struct Diagnostic {
 };
 
 // "FILE:LINE:COLUMN: error: text" and LF; the line and the column are left
-// out where they are 0.
+// out where they are 0. The file and the text are shown through
+// printableText, so the message is one line of valid UTF-8 whatever bytes
+// they hold.
 std::string formatDiagnostic(const Diagnostic& diagnostic);
+
+// Text for a terminal: printable UTF-8 (Korean names too) as it is, and
+// each byte of a control character (C0, DEL, C1 U+0080 to U+009F) or of no
+// well-formed UTF-8 sequence as \xHH, so that no name, path or file byte
+// can move the cursor, recolour the screen or end the line:
+//   "a\x1B[2Jb" -> "a\\x1B[2Jb"   "서울\tA" -> "서울\\x09A"
+//   "\xC2\x9B" (U+009B) -> "\\xC2\\x9B"   "obs\xFF" -> "obs\\xFF"
+// A backslash stays as it is.
+std::string printableText(std::string_view text);
 
 // A failure of the record layer as a message text: its number and its
 // words, "F6416 file not found".
