@@ -11,12 +11,53 @@ std::string shortestFloat(float value) {
   return std::string(digits, end.ptr);
 }
 
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A sign, digits with at most one decimal point, an exponent: "-3.5",
+// "+1e-3", "-.5". A spreadsheet reads such a text as a number, never as a
+// formula.
+bool isPlainNumber(std::string_view text) {
+  std::size_t at = 0;
+  const auto digits = [&] {
+    const std::size_t start = at;
+    while (at < text.size() && isDigit(text[at])) ++at;
+    return at - start;
+  };
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+  std::size_t mantissa = digits();
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    if (digits() == 0) return false;
+  }
+  return at == text.size();
+}
+
+// The first bytes by which spreadsheets start a formula (TAB and CR as
+// well, which some of them drop before looking).
+bool readAsFormula(std::string_view text) {
+  return !text.empty() &&
+         std::string_view("=+-@\t\r").find(text.front()) !=
+             std::string_view::npos &&
+         !isPlainNumber(text);
+}
+
+}  // namespace
+
 std::string csvField(std::string_view text) {
+  const bool formula = readAsFormula(text);
   const bool quoted =
-      text.find_first_of(",\"\r\n") != std::string_view::npos ||
+      formula || text.find_first_of(",\"\r\n") != std::string_view::npos ||
       (!text.empty() && (text.front() == ' ' || text.back() == ' '));
   if (!quoted) return std::string(text);
-  std::string out = "\"";
+  std::string out = formula ? "\"'" : "\"";
   for (const char c : text) {
     if (c == '"') out += '"';
     out += c;

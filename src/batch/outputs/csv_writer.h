@@ -13,8 +13,12 @@ namespace kajiyama::batch {
 // 1742.7412f -> "1742.7412", 1e-08f -> "1e-08".
 std::string shortestFloat(float value);
 
-// A CSV field: quoted, with quotes doubled, when it holds a comma, a quote,
-// a line end or a blank at either end.
+// A CSV text field: quoted, with quotes doubled, when it holds a comma, a
+// quote, a line end or a blank at either end. A text that a spreadsheet
+// would take for a formula, one that begins with = + - @ TAB or CR and is
+// not a plain decimal number, is shown as text: a single quote in front,
+// the whole in quotes.
+//   "A, B" -> "\"A, B\""    "=1+2" -> "\"'=1+2\""    "-3.5" -> "-3.5"
 std::string csvField(std::string_view text);
 
 // slot,station,year,month,rain_mm,weighted_mm: every station block in file

@@ -9,7 +9,7 @@
 namespace kajiyama::batch {
 namespace {
 
-TEST(CsvField, QuotesOnlyWhatASpreadsheetWouldSplitOrTrim) {
+TEST(CsvField, QuotesWhatASpreadsheetWouldSplitTrimOrRun) {
   const std::pair<std::string, std::string> cases[] = {
       {"CHEORWON 철원", "CHEORWON 철원"},
       {"", ""},
@@ -17,6 +17,24 @@ TEST(CsvField, QuotesOnlyWhatASpreadsheetWouldSplitOrTrim) {
       {"the \"north\" gauge", "\"the \"\"north\"\" gauge\""},
       {" 1990", "\" 1990\""},
       {"line\rend", "\"line\rend\""},
+      // What a spreadsheet would run as a formula is shown as text.
+      {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+      {"+1+1", "\"'+1+1\""},
+      {"-2+3", "\"'-2+3\""},
+      {"@SUM(A1)", "\"'@SUM(A1)\""},
+      {"\t=1", "\"'\t=1\""},
+      {"\r=1", "\"'\r=1\""},
+      {"=", "\"'=\""},
+      {"-", "\"'-\""},
+      {"- 3", "\"'- 3\""},
+      {"-1e", "\"'-1e\""},
+      {"A=1", "A=1"},  // only the first byte starts a formula
+      // Plain numbers stay numbers.
+      {"-3.5", "-3.5"},
+      {"+12", "+12"},
+      {"-.5", "-.5"},
+      {"-2001", "-2001"},
+      {"-1.5e-3", "-1.5e-3"},
   };
   for (const auto& [text, field] : cases) {
     EXPECT_EQ(csvField(text), field) << text;
