@@ -3,7 +3,8 @@
 target_sources(kajiyama_tests PRIVATE
   ${PROJECT_SOURCE_DIR}/tests/batch/support/batch_process.cpp
   ${PROJECT_SOURCE_DIR}/tests/batch/support/json_schema.cpp
-  ${PROJECT_SOURCE_DIR}/tests/batch/support/input_fixture.cpp)
+  ${PROJECT_SOURCE_DIR}/tests/batch/support/input_fixture.cpp
+  ${PROJECT_SOURCE_DIR}/tests/batch/support/xml_view.cpp)
 target_link_libraries(kajiyama_tests PRIVATE kajiyama_batch)
 target_compile_definitions(kajiyama_tests PRIVATE
   KAJIYAMA_BATCH_BINARY="$<TARGET_FILE:kajiyama-batch>"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "batch/outputs/csv_writer.h"
+#include "encoding/euc_kr.h"
 
 namespace kajiyama::batch {
 
@@ -35,9 +36,17 @@ std::string px(double value) {
   return text;
 }
 
+// Text content as XML 1.0 takes it: & < > " ' and CR as references, every
+// character XML 1.0 has no place for (a C0 control other than TAB, LF and
+// CR; U+FFFE; U+FFFF; a byte of no well-formed UTF-8 sequence) as U+FFFD.
 std::string escaped(std::string_view text) {
+  constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
+  const std::string valid = encoding::validUtf8(text);
   std::string out;
-  for (const char c : text) {
+  out.reserve(valid.size());
+  for (std::size_t at = 0; at < valid.size(); ++at) {
+    const char c = valid[at];
+    const auto byte = static_cast<unsigned char>(c);
     switch (c) {
       case '&':
         out += "&amp;";
@@ -51,8 +60,23 @@ std::string escaped(std::string_view text) {
       case '"':
         out += "&quot;";
         break;
+      case '\'':
+        out += "&apos;";
+        break;
+      case '\r':
+        out += "&#13;";  // kept: a parser reads a CR itself as LF
+        break;
       default:
-        out += c;
+        if (byte < 0x20 && c != '\t' && c != '\n') {
+          out += REPLACEMENT;
+        } else if (byte == 0xEF && valid.compare(at, 2, "\xEF\xBF") == 0 &&
+                   at + 2 < valid.size() &&
+                   (valid[at + 2] == '\xBE' || valid[at + 2] == '\xBF')) {
+          out += REPLACEMENT;  // U+FFFE, U+FFFF
+          at += 2;
+        } else {
+          out += c;
+        }
     }
   }
   return out;

@@ -2,7 +2,9 @@
 // years with the area rainfall as bars hanging from the top axis, and
 // beneath it the mean monthly regime (twelve bars of mean discharge, each
 // with its monthly volume). Text is UTF-8 with a list of fonts that hold
-// Hangul.
+// Hangul; every character XML 1.0 has no place for (a C0 control other
+// than TAB, LF and CR, U+FFFE, U+FFFF, a byte of no UTF-8 character) is
+// written as U+FFFD, so a name of any bytes leaves the picture well-formed.
 #pragma once
 
 #include <optional>
