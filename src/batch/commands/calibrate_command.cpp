@@ -41,7 +41,7 @@ int calibrateInput(const CalibrateOptions& options, std::ostream& out,
   Calibration result;
   std::string failure;
   if (!calibrate(model, observed, options.low, options.high, result, failure)) {
-    err << options.input << ": error: " << failure << '\n';
+    err << printableText(options.input) << ": error: " << failure << '\n';
     return 1;
   }
 
@@ -52,19 +52,21 @@ int calibrateInput(const CalibrateOptions& options, std::ostream& out,
         readWholeFile(options.input, bytes);
     std::string why;
     if (field.empty()) {
-      err << options.write << ": error: K = " << kText(result.k)
+      err << printableText(options.write) << ": error: K = " << kText(result.k)
           << " does not fit the " << input::COEFFICIENT_FIELD.width
           << " columns of the closing record\n";
       return 1;
     }
     if (readFailure) {
-      err << options.input << ": error: " << *readFailure << '\n';
+      err << printableText(options.input) << ": error: " << *readFailure
+          << '\n';
       return 1;
     }
     if (!writeWholeFile(options.write,
                         replaceCoefficient(bytes, model.closingLine(), field),
                         why)) {
-      err << options.write << ": error: " << why << '\n';
+      err << printableText(options.write) << ": error: " << printableText(why)
+          << '\n';
       return 1;
     }
     // The file written must read back with the coefficient found.
@@ -72,7 +74,7 @@ int calibrateInput(const CalibrateOptions& options, std::ostream& out,
     std::vector<Diagnostic> messages;
     if (!written.load(options.write, messages) ||
         written.coefficient() != result.k) {
-      err << options.write
+      err << printableText(options.write)
           << ": error: the closing record does not read back as K = "
           << kText(result.k) << '\n';
       return 1;
@@ -91,14 +93,15 @@ int calibrateInput(const CalibrateOptions& options, std::ostream& out,
     if (!options.write.empty()) json["written"] = options.write;
     out << jsonDocument(json);
   } else {
-    out << options.input << ": K = " << kText(result.k)
+    out << printableText(options.input) << ": K = " << kText(result.k)
         << " gives the largest NSE for K from " << kText(options.low) << " to "
         << kText(options.high) << " (" << result.metrics.months
-        << " months compared with " << options.observed
+        << " months compared with " << printableText(options.observed)
         << "; the file has K = " << shortestFloat(model.coefficient()) << ")\n"
         << metricsText(result.metrics);
     if (!options.write.empty()) {
-      out << options.write << ": written with K = " << kText(result.k) << '\n';
+      out << printableText(options.write)
+          << ": written with K = " << kText(result.k) << '\n';
     }
   }
   return 0;

@@ -15,7 +15,7 @@ namespace {
 bool readInput(const std::string& path, std::string& bytes, std::ostream& err) {
   const std::optional<std::string> failure = readWholeFile(path, bytes);
   if (!failure) return true;
-  err << path << ": error: " << *failure << '\n';
+  err << printableText(path) << ": error: " << *failure << '\n';
   return false;
 }
 
@@ -45,7 +45,8 @@ int convertInput(const ConvertOptions& options, std::ostream& err) {
   if (!made) return 1;
   std::string why;
   if (!writeWholeFile(options.output, input, why)) {
-    err << options.output << ": error: " << why << '\n';
+    err << printableText(options.output) << ": error: " << printableText(why)
+        << '\n';
     return 1;
   }
   return messages.empty() ? 0 : CHECK_WARNINGS;

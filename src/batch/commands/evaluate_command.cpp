@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 
+#include "batch/diagnostics/diagnostics.h"
 #include "batch/files/file_bytes.h"
 #include "batch/fit/calibration.h"
 #include "batch/fit/flow_report.h"
@@ -23,7 +24,7 @@ int evaluate(const EvaluateOptions& options, std::ostream& out,
   }
   const PairedMonths pairs = pairMonths(model.loadedDischarge(), observed);
   if (pairs.observed.empty()) {
-    err << options.observed
+    err << printableText(options.observed)
         << ": error: no month of the observed flows matches a computed month "
            "(the computed years are those of the year labels)\n";
     return 1;
@@ -37,9 +38,9 @@ int evaluate(const EvaluateOptions& options, std::ostream& out,
     json.update(metricsJson(metrics));
     out << jsonDocument(json);
   } else {
-    out << options.input << ": " << metrics.months << " months compared with "
-        << options.observed << ", K = " << shortestFloat(model.coefficient())
-        << '\n'
+    out << printableText(options.input) << ": " << metrics.months
+        << " months compared with " << printableText(options.observed)
+        << ", K = " << shortestFloat(model.coefficient()) << '\n'
         << metricsText(metrics);
   }
   if (!options.svg.empty()) {
@@ -50,7 +51,8 @@ int evaluate(const EvaluateOptions& options, std::ostream& out,
             options.svg,
             hydrographSvg(readWatershedResult(model.outcome()), picture),
             why)) {
-      err << options.svg << ": error: " << why << '\n';
+      err << printableText(options.svg) << ": error: " << printableText(why)
+          << '\n';
       return 1;
     }
   }

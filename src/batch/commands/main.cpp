@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <sstream>
 #include <string>
+#include <string_view>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -35,6 +37,22 @@ void keepFreedMemoryForTheNextRun() {
 #endif
 }
 
+// `text` with each line shown through printableText, its line ends kept.
+std::string printableLines(const std::string& text) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    const std::size_t stop = end == std::string::npos ? text.size() : end;
+    out += kajiyama::batch::printableText(
+        std::string_view(text).substr(start, stop - start));
+    if (end == std::string::npos) break;
+    out += '\n';
+    start = end + 1;
+  }
+  return out;
+}
+
 void reportUnforeseen(const char* what) {
   std::cout.flush();
   const std::string message =
@@ -59,8 +77,12 @@ int runCommandLine(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     // --help and --version end here with status 0; every other parse error
-    // is a usage error.
-    return app.exit(error) == 0 ? 0 : kajiyama::batch::EXIT_USAGE;
+    // is a usage error. CLI11's message may quote an argument as it was
+    // given: each of its lines is shown through printableText.
+    std::ostringstream message;
+    const int code = app.exit(error, std::cout, message);
+    std::fputs(printableLines(message.str()).c_str(), stderr);
+    return code == 0 ? 0 : kajiyama::batch::EXIT_USAGE;
   } catch (const std::exception& error) {
     // The work stopped on something no command foresaw (no memory left,
     // say): a message and status 1, never an abort.

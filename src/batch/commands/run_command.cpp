@@ -48,7 +48,8 @@ void addRunCommand(CLI::App& app, int& exitStatus) {
       std::filesystem::create_directories(options->outDir, error);
       if (error) {
         std::fprintf(stderr, "%s: error: cannot create the directory: %s\n",
-                     options->outDir.c_str(), error.message().c_str());
+                     printableText(options->outDir).c_str(),
+                     error.message().c_str());
         exitStatus = 1;
         return;
       }

@@ -55,7 +55,7 @@ bool loadComparison(const std::string& input, const std::string& observedPath,
   std::string bytes;
   if (const std::optional<std::string> failure =
           readWholeFile(observedPath, bytes)) {
-    err << observedPath << ": error: " << *failure << '\n';
+    err << printableText(observedPath) << ": error: " << *failure << '\n';
     return false;
   }
   TableError tableError;

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "batch/diagnostics/diagnostics.h"
+
 namespace kajiyama::batch {
 
 namespace {
@@ -151,9 +153,9 @@ std::optional<long> parseWhole(std::string_view text) {
 }
 
 std::string formatTableError(std::string_view file, const TableError& error) {
-  std::string text(file);
+  std::string text = printableText(file);
   if (error.line > 0) text += ":" + std::to_string(error.line);
-  text += ": error: " + error.message;
+  text += ": error: " + printableText(error.message);
   return text;
 }
 

@@ -47,7 +47,8 @@ std::string fieldOf(const CsvRow& row, std::size_t column);
 std::optional<double> parseNumber(std::string_view text);
 std::optional<long> parseWhole(std::string_view text);
 
-// "FILE:LINE: error: message".
+// "FILE:LINE: error: message", the file and the message shown through
+// printableText.
 std::string formatTableError(std::string_view file, const TableError& error);
 
 }  // namespace kajiyama::batch

@@ -167,10 +167,11 @@ Finished runInput(const BatchOptions& options, const std::string& input,
   }
   if (lineEach) {
     if (succeeded) {
-      finished.text += "ok      " + input + " -> " + report + "\n";
+      finished.text += "ok      " + printableText(input) + " -> " +
+                       printableText(report) + "\n";
     } else {
       finished.text +=
-          "failed  " + input + " (exit status " +
+          "failed  " + printableText(input) + " (exit status " +
           std::to_string(outcome.status == 0 ? 1 : outcome.status) + ")\n";
     }
   }
@@ -209,10 +210,11 @@ std::vector<std::string> outputClashes(const BatchOptions& options) {
     const std::string base = (known->second / written.filename()).string();
     const auto [at, inserted] = byBase.emplace(base, input);
     if (!inserted && at->second != input) {
-      clashes.push_back("inputs " + at->second + " and " + input +
-                        " would both write " + reportPathOf(options, input));
+      clashes.push_back("inputs " + printableText(at->second) + " and " +
+                        printableText(input) + " would both write " +
+                        printableText(reportPathOf(options, input)));
     } else if (!inserted) {
-      clashes.push_back("input " + input + " is named twice");
+      clashes.push_back("input " + printableText(input) + " is named twice");
     }
   }
   return clashes;

@@ -22,7 +22,8 @@ struct BatchOptions {
 std::string outputBase(const BatchOptions& options, const std::string& input);
 
 // Two inputs whose outputs would be the same files: a message for each such
-// pair; empty when every input has its own.
+// pair, its paths shown through printableText; empty when every input has
+// its own.
 std::vector<std::string> outputClashes(const BatchOptions& options);
 
 // Runs every input; messages and progress go to `progress` (standard error

@@ -153,8 +153,9 @@ TEST(FitCommandsJson, NamesOfAnyBytesGiveValidJson) {
   dir.write("in.dat", fixtureWith());
   dir.write("obs\xFF.csv", OBSERVED);
 
-  const ProgramResult evaluate = runBatch(
-      dir.path(), {"evaluate", "in.dat", "--observed", "obs\xFF.csv", "--json"});
+  const ProgramResult evaluate =
+      runBatch(dir.path(),
+               {"evaluate", "in.dat", "--observed", "obs\xFF.csv", "--json"});
   EXPECT_EQ(evaluate.output,
             "{\n"
             "  \"input\": \"in.dat\",\n"
@@ -172,9 +173,9 @@ TEST(FitCommandsJson, NamesOfAnyBytesGiveValidJson) {
 
   // A name cut inside a character: each of its two bytes is one U+FFFD.
   const ProgramResult calibrate =
-      runBatch(dir.path(), {"calibrate", "in.dat", "--observed", "obs\xFF.csv",
-                            "--k-range", "0.35", "0.35", "--write",
-                            "fit\xE2\x82.dat", "--json"});
+      runBatch(dir.path(),
+               {"calibrate", "in.dat", "--observed", "obs\xFF.csv", "--k-range",
+                "0.35", "0.35", "--write", "fit\xE2\x82.dat", "--json"});
   EXPECT_EQ(calibrate.output,
             "{\n"
             "  \"input\": \"in.dat\",\n"
