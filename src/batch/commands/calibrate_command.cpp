@@ -29,8 +29,9 @@ std::string kText(double k) {
 
 int calibrateInput(const CalibrateOptions& options, std::ostream& out,
                    std::ostream& err) {
-  if (!(options.low <= options.high)) {
-    err << "kajiyama-batch calibrate: --k-range A B needs A <= B\n";
+  if (const std::string problem = kRangeProblem(options.low, options.high);
+      !problem.empty()) {
+    err << "kajiyama-batch calibrate: " << problem << '\n';
     return EXIT_USAGE;
   }
   DischargeModel model;

@@ -1,5 +1,6 @@
 #include "batch/fit/calibration.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -64,6 +65,29 @@ PairedMonths pairMonths(const std::vector<DischargeYear>& computed,
   return pairs;
 }
 
+std::string kRangeProblem(double low, double high) {
+  const auto shown = [](double value) {
+    char text[64];
+    const std::to_chars_result end =
+        std::to_chars(text, text + sizeof text, value);
+    return std::string(text, end.ptr);
+  };
+  for (const double end : {low, high}) {
+    if (!std::isfinite(end)) {
+      return "--k-range takes finite numbers, not " + shown(end);
+    }
+  }
+  for (const double end : {low, high}) {
+    if (end < LOWEST_K || end > HIGHEST_K) {
+      return "--k-range: " + shown(end) + " is outside " + shown(LOWEST_K) +
+             " to " + shown(HIGHEST_K) +
+             ", the K that the closing record's F10.5 field holds";
+    }
+  }
+  if (!(low <= high)) return "--k-range A B needs A <= B";
+  return {};
+}
+
 float coefficientWithFiveDecimals(double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", COEFFICIENT_DECIMALS, value);
@@ -93,6 +117,12 @@ bool calibrate(DischargeModel& model,
                const std::vector<ObservedMonth>& observed, double low,
                double high, Calibration& result, std::string& failure) {
   result = {};
+  // Beyond these the grid never narrows (an infinite end) or K is no
+  // longer one the closing record holds.
+  if (std::string problem = kRangeProblem(low, high); !problem.empty()) {
+    failure = std::move(problem);
+    return false;
+  }
   const PairedMonths pairs = pairMonths(model.loadedDischarge(), observed);
   if (pairs.observed.empty()) {
     failure = "no month of the observed flows matches a computed month";

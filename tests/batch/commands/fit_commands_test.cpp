@@ -281,14 +281,13 @@ TEST(CalibrateCommandTest, AllEqualObservedFlowsGiveNothingToGoBy) {
   EXPECT_EQ(calibrate.status, 1);
 }
 
-TEST(CalibrateCommandTest, FindsTheCoefficientAndWritesItIn) {
-  const TempDir dir;
-  // Observed flows: the run's own at K = 0.437, each single value written
-  // with the 17 digits that read back as exactly that value.
-  dir.write("made.dat", fixtureWith({{17, closingRecord("0.43700")}}));
+// Observed flows: the fixture's run at K = `k`, each single value written
+// with the 17 digits that read back as exactly that value.
+std::string flowsOfTheRunAt(const TempDir& dir, const std::string& k) {
+  dir.write("made.dat", fixtureWith({{17, closingRecord(k)}}));
   batch::DischargeModel made;
   std::vector<batch::Diagnostic> messages;
-  ASSERT_TRUE(made.load(dir.file("made.dat"), messages));
+  EXPECT_TRUE(made.load(dir.file("made.dat"), messages));
   std::string observed = "year,month,discharge_m3s\n";
   for (const batch::DischargeYear& year : made.loadedDischarge()) {
     for (int month = 1; month <= 12; ++month) {
@@ -298,7 +297,12 @@ TEST(CalibrateCommandTest, FindsTheCoefficientAndWritesItIn) {
       observed += row;
     }
   }
-  dir.write("obs.csv", observed);
+  return observed;
+}
+
+TEST(CalibrateCommandTest, FindsTheCoefficientAndWritesItIn) {
+  const TempDir dir;
+  dir.write("obs.csv", flowsOfTheRunAt(dir, "0.43700"));
   dir.write("in.dat", fixtureWith());
 
   const ProgramResult result =
@@ -392,6 +396,56 @@ TEST(CalibrateCommandTest, WritesTheClosingRecordTheRunRead) {
                 result.output.rfind('\n', result.output.size() - 2) + 1),
             "fitted.dat: written with K = 0.43700\n");
   EXPECT_EQ(dir.read("fitted.dat"), withK("0.43700"));
+}
+
+// Each end of --k-range must be a K the closing record can hold, and the
+// range must not run backwards; a range refused writes nothing. Each range
+// taken is searched, and the K found is written.
+TEST(CalibrateCommandTest, KRangeTakesOnlyWhatTheClosingRecordHolds) {
+  const TempDir dir;
+  dir.write("obs.csv", flowsOfTheRunAt(dir, "0.43700"));
+  dir.write("in.dat", fixtureWith());
+  const std::string outside =
+      " is outside -999.99994 to 9999.99902, the K that the closing record's "
+      "F10.5 field holds\n";
+  const std::string usage = "kajiyama-batch calibrate: --k-range";
+  const struct {
+    std::string low, high;
+    std::string error;    // empty: the range is searched
+    std::string written;  // the closing record's K field written
+  } cases[] = {
+      {"0", "inf", usage + " takes finite numbers, not inf\n", ""},
+      {"nan", "1", usage + " takes finite numbers, not nan\n", ""},
+      {"-inf", "0", usage + " takes finite numbers, not -inf\n", ""},
+      {"1e308", "1e308", usage + ": 1e+308" + outside, ""},
+      {"-1e9", "1e9", usage + ": -1e+09" + outside, ""},
+      {"-999.99995", "0", usage + ": -999.99995" + outside, ""},  // -1000
+      {"0", "9999.99903", usage + ": 9999.99903" + outside, ""},
+      {"5", "1", usage + " A B needs A <= B\n", ""},
+      // The whole of what the field holds, and its two ends alone.
+      {"-999.99994", "9999.99902", "", "   0.43700"},
+      {"-999.99994", "-999.99994", "", "-999.99994"},
+      {"9999.99902", "9999.99902", "", "9999.99902"},
+      {"0.2", "0.6", "", "   0.43700"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.low + " " + c.high);
+    const std::vector<std::pair<std::string, std::string>> before =
+        filesUnder(dir.path());
+    const ProgramResult result = runBatch(
+        dir.path(), {"calibrate", "in.dat", "--observed", "obs.csv",
+                     "--k-range", c.low, c.high, "--write", "out.dat"});
+    EXPECT_EQ(result.error, c.error);
+    if (!c.error.empty()) {
+      EXPECT_EQ(result.output, "");
+      EXPECT_EQ(result.status, 2);
+      EXPECT_EQ(filesUnder(dir.path()), before);
+      continue;
+    }
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(dir.read("out.dat"), fixtureWith({{17, "    2" + c.written}}));
+    std::remove(dir.file("out.dat").c_str());
+  }
 }
 
 }  // namespace

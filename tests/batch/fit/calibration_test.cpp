@@ -138,6 +138,36 @@ TEST(CalibrationTest, NoMonthInCommon) {
   EXPECT_EQ(failure, "no month of the observed flows matches a computed month");
 }
 
+// LOWEST_K and HIGHEST_K are the outermost singles the F10.5 field holds:
+// each is written in 10 columns and reads back as itself, and the next
+// single beyond takes 11.
+TEST(CalibrationTest, TheEndsOfTheKRangeAreTheFieldsOutermostSingles) {
+  const struct {
+    double end;
+    float beyond;
+    const char* field;
+  } ends[] = {{batch::LOWEST_K, -1000.0f, "-999.99994"},
+              {batch::HIGHEST_K, 10000.0f, "9999.99902"}};
+  for (const auto& e : ends) {
+    const float k = batch::coefficientWithFiveDecimals(e.end);
+    EXPECT_EQ(batch::coefficientField(k), e.field);
+    EXPECT_EQ(batch::coefficientWithFiveDecimals(std::stod(e.field)), k);
+    EXPECT_EQ(std::nextafter(k, e.beyond), e.beyond);
+    EXPECT_EQ(batch::coefficientField(e.beyond), "");
+  }
+  // A search that could never narrow, or reach K the field can't hold, is
+  // refused before it starts.
+  const TempDir dir;
+  DischargeModel model = loadedModel(dir, fixtureWithK("0.35000"));
+  const std::vector<ObservedMonth> observed =
+      observedFrom(model.loadedDischarge(), [](int) { return 1.0; });
+  batch::Calibration result;
+  std::string failure;
+  EXPECT_FALSE(
+      batch::calibrate(model, observed, 0.0, HUGE_VAL, result, failure));
+  EXPECT_EQ(failure, "--k-range takes finite numbers, not inf");
+}
+
 TEST(CalibrationTest, CoefficientFieldAndItsReplacement) {
   EXPECT_EQ(batch::coefficientField(0.437f), "   0.43700");
   EXPECT_EQ(batch::coefficientField(12345.5f), "");  // 11 bytes
