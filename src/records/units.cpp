@@ -83,10 +83,6 @@ int RecordUnits::exit(int status) {
   return status;
 }
 
-void RecordUnits::noteFailure(RunFailure failure) {
-  if (!failure_) failure_ = std::move(failure);
-}
-
 Unit& RecordUnits::unit(int number) {
   if (number == CONSOLE_UNIT) return console_;
   for (const std::unique_ptr<Unit>& file : files_) {

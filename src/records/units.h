@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -221,9 +220,11 @@ class RecordUnits {
   // The unit `number`: CONSOLE_UNIT or a connected file unit.
   Unit& unit(int number);
 
-  // The failure that ended the run, or that a run stopping normally
-  // reported first.
-  const std::optional<RunFailure>& failure() const { return failure_; }
+  // Every failure of the run in the order met, each as its message on
+  // standard error shows it: the one that ended the run (or that a run
+  // stopping normally reported), then each met while a file was written out
+  // at Exit. Empty for a run that ended normally.
+  const std::vector<RunFailure>& failures() const { return failures_; }
 
  private:
   friend void openUnit(RecordUnits&, int, std::string_view, OpenStatus,
@@ -235,7 +236,9 @@ class RecordUnits {
   // A failure while writing out a file is reported like any failure stop and
   // turns the status into 1. Returns the exit status.
   int exit(int status);
-  void noteFailure(RunFailure failure);
+  void noteFailure(RunFailure failure) {
+    failures_.push_back(std::move(failure));
+  }
 
   ConsoleUnit console_;
   std::vector<std::unique_ptr<Unit>> files_;
@@ -243,7 +246,7 @@ class RecordUnits {
   std::size_t argumentsTaken_ = 0;
   int fileBlockBytes_;
   bool exited_ = false;
-  std::optional<RunFailure> failure_;
+  std::vector<RunFailure> failures_;
 };
 
 // Connects `unit` to the file whose name is the text item `name` with its

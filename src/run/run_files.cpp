@@ -41,7 +41,7 @@ FilesRunResult runFiles(const std::string& inputPath,
                         records::UnitUse::kWriteOnly);
       runStages(run, observer);
     });
-    result.failure = units.failure();
+    result.failures = units.failures();
     run.units = nullptr;
   }
   result.output = std::move(streams.output);

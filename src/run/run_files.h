@@ -3,8 +3,8 @@
 // console is captured.
 #pragma once
 
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "records/run_end.h"
 #include "records/units.h"
@@ -15,18 +15,21 @@ namespace kajiyama {
 
 // How a run of runFiles ended.
 struct FilesRunResult {
-  // 0 for a complete run; 1 for a failure stop, an input error or an input
-  // data file that ends inside the year rows of a station block; 129, 131
-  // or 132 for a floating-point fault.
+  // 0 for a complete run; 1 for a failure stop, an input error, an input
+  // data file that ends inside the year rows of a station block or a report
+  // that could not be written out at the end; 129, 131 or 132 for a
+  // floating-point fault.
   int status = -1;
-  // The failure that ended the run (for the early end, the input error it
-  // reported), with its code ("F6103", "M6103", empty for an input error),
-  // message text, statement, file name, unit (5, 6, or -1 for the console),
-  // line of the record in that file and 1-based column of the field where
-  // the record layer knows them (0 otherwise). Empty for a complete run.
-  std::optional<records::RunFailure> failure;
+  // Every failure of the run in the order met: the one that ended it (for
+  // the early end, the input error it reported), then each met while a file
+  // was written out at the end (F6422 on a full device). Each has its code
+  // ("F6103", "M6103", empty for an input error), message text, statement,
+  // file name, unit (5, 6, or -1 for the console), line of the record in
+  // that file and 1-based column of the field where the record layer knows
+  // them (0 otherwise). Empty for a complete run.
+  std::vector<records::RunFailure> failures;
   // The bytes the run wrote to standard output (progress lines, closing
-  // banner, stop line) and to standard error (the failure's message).
+  // banner, stop line) and to standard error (the failures' messages).
   std::string output;
   std::string error;
 };

@@ -550,11 +550,11 @@ TEST(RecordInput, RealsUnderOneRepeatCountReadLikeSingleFields) {
       continue;
     }
     EXPECT_EQ(status, EXIT_FAILURE_STOP);
-    ASSERT_TRUE(units.failure().has_value());
-    EXPECT_EQ(units.failure()->code, c.code);
-    EXPECT_EQ(units.failure()->line, c.line);
-    EXPECT_EQ(units.failure()->column, c.column);
-    EXPECT_EQ(streams.error, failureText(*units.failure()));
+    ASSERT_EQ(units.failures().size(), 1u);
+    EXPECT_EQ(units.failures()[0].code, c.code);
+    EXPECT_EQ(units.failures()[0].line, c.line);
+    EXPECT_EQ(units.failures()[0].column, c.column);
+    EXPECT_EQ(streams.error, failureText(units.failures()[0]));
   }
 }
 

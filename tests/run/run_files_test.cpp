@@ -38,7 +38,7 @@ TEST(RunFiles, CompleteRunWritesTheConsoleProgramsReport) {
       runFiles(dir.file("THREE.DAT"), dir.file("THREE.OUT"), *run);
 
   EXPECT_EQ(result.status, 0);
-  EXPECT_FALSE(result.failure.has_value());
+  EXPECT_TRUE(result.failures.empty());
   EXPECT_EQ(result.error, "");
   // No banner and no prompts: the progress lines, the closing banner and the
   // stop. 북 BA CF, 남 B3 B2.
@@ -144,8 +144,8 @@ TEST(RunFiles, FailuresCarryWhereTheyHappened) {
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.status, program.status);
     EXPECT_EQ(result.error, program.error);
-    ASSERT_TRUE(result.failure.has_value());
-    const RunFailure& failure = *result.failure;
+    ASSERT_EQ(result.failures.size(), 1u);
+    const RunFailure& failure = result.failures[0];
     EXPECT_EQ(failure.kind, c.kind);
     EXPECT_EQ(failure.code, c.code);
     EXPECT_EQ(failure.message, c.message);
@@ -215,11 +215,11 @@ TEST(RunFiles, BlockSizeChangesNoByteOfTheRun) {
       EXPECT_EQ(result.status, expected.status);
       EXPECT_EQ(result.output, expected.output);
       EXPECT_EQ(result.error, expected.error);
-      ASSERT_EQ(result.failure.has_value(), expected.failure.has_value());
-      if (result.failure) {
-        EXPECT_EQ(result.failure->code, expected.failure->code);
-        EXPECT_EQ(result.failure->line, expected.failure->line);
-        EXPECT_EQ(result.failure->column, expected.failure->column);
+      ASSERT_EQ(result.failures.size(), expected.failures.size());
+      for (std::size_t i = 0; i < result.failures.size(); ++i) {
+        EXPECT_EQ(result.failures[i].code, expected.failures[i].code);
+        EXPECT_EQ(result.failures[i].line, expected.failures[i].line);
+        EXPECT_EQ(result.failures[i].column, expected.failures[i].column);
       }
       EXPECT_EQ(dir.read("R.OUT"), expectedReport);
     }
@@ -234,10 +234,92 @@ TEST(RunFiles, BlankPathEndsAtTheConsole) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.output, testing::fallbackPrompt(5));
   EXPECT_EQ(result.error, testing::END_OF_CONSOLE_INPUT);
-  ASSERT_TRUE(result.failure.has_value());
-  EXPECT_EQ(result.failure->code, "F6501");
-  EXPECT_EQ(result.failure->fileName, "CON");
-  EXPECT_EQ(result.failure->unit, records::CONSOLE_UNIT);
+  ASSERT_EQ(result.failures.size(), 1u);
+  EXPECT_EQ(result.failures[0].code, "F6501");
+  EXPECT_EQ(result.failures[0].fileName, "CON");
+  EXPECT_EQ(result.failures[0].unit, records::CONSOLE_UNIT);
+}
+
+// Every failure of a run, in the order met: a report on a full device
+// fails when it is written out at the end, after the failure that ended the
+// run (if any). Each is kept as the record layer met it, and standard error
+// and the exit status are the console program's.
+TEST(RunFiles, EveryFailureOfTheRunInTheOrderMet) {
+  struct Expected {
+    RunFailure::Kind kind;
+    std::string code;
+    Statement statement;
+    bool reportUnit;  // the report file, else the input data file
+    long line;
+    int column;
+    std::string message;
+    int status;
+  };
+  const Expected fullDevice = {
+      RunFailure::Kind::kRecord, "F6422", Statement::kWrite, true, 0, 0,
+      "no space left on device", 1};
+  struct Case {
+    const char* shows;
+    std::string input;
+    int status;
+    std::vector<Expected> failures;
+  };
+  const Case cases[] = {
+      {"a complete run", oneStation("  100.000"), 1, {fullDevice}},
+      {"an input data file that ends inside the year rows",
+       "HAN RIVER\n    1  100.000\nSTATION ONE\n    1\nSEOUL\n    2  "
+       "100.000\n" +
+           YEAR_ROW,
+       1,
+       {{RunFailure::Kind::kInput, "", Statement::kRead, false, 8, 0,
+         "the file ends before year row 2 of 2", 1},
+        fullDevice}},
+      {"a letter in a year row",
+       "HAN RIVER\n    1  100.000\nSTATION ONE\n    1\nSEOUL\n    1  "
+       "100.000\n          1990   1x.5\n",
+       1,
+       {{RunFailure::Kind::kRecord, "F6103", Statement::kRead, false, 7, 16,
+         "invalid REAL", 1},
+        fullDevice}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    TempDir dir;
+    const std::string input = dir.file("IN.DAT");
+    const std::string report = dir.file("P.OUT");
+    dir.write("IN.DAT", c.input);
+    std::filesystem::create_symlink("/dev/full", report);
+    ASSERT_LT(report.size(), 80u);
+    const ProgramResult program =
+        testing::runProgram(dir, input + "\n" + report + "\n");
+    auto run = std::make_unique<WatershedRun>();
+
+    const FilesRunResult result = runFiles(input, report, *run);
+
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(program.status, c.status);
+    EXPECT_EQ(result.error, program.error);
+    std::string error;
+    ASSERT_EQ(result.failures.size(), c.failures.size());
+    for (std::size_t i = 0; i < c.failures.size(); ++i) {
+      SCOPED_TRACE(i);
+      const Expected& expected = c.failures[i];
+      const RunFailure& failure = result.failures[i];
+      EXPECT_EQ(failure.kind, expected.kind);
+      EXPECT_EQ(failure.code, expected.code);
+      EXPECT_EQ(failure.message, expected.message);
+      EXPECT_EQ(failure.status, expected.status);
+      EXPECT_EQ(failure.line, expected.line);
+      EXPECT_EQ(failure.column, expected.column);
+      if (expected.kind != RunFailure::Kind::kFloatingPoint) {
+        EXPECT_EQ(failure.statement, expected.statement);
+        EXPECT_EQ(failure.fileName, expected.reportUnit ? report : input);
+        EXPECT_EQ(failure.unit, expected.reportUnit ? 6 : 5);
+      }
+      error += records::failureText(failure);
+    }
+    EXPECT_EQ(result.error, error);
+  }
 }
 
 #if (defined(__x86_64__) || defined(__i386__)) && \

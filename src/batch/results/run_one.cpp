@@ -1,7 +1,6 @@
 #include "batch/results/run_one.h"
 
 #include <algorithm>
-#include <string_view>
 
 #include "run/run_files.h"
 #include "run/run_observer.h"
@@ -51,42 +50,6 @@ class Capture final : public RunObserver {
   StationRows rows_;
 };
 
-// A failure met while the report was written out at the end comes after the
-// failure of the run on standard error:
-//   CR LF "run-time error F6422: WRITE(X.OUT)" CR LF "- no space ..." CR LF
-void addWriteOutFailures(std::string_view error, RunOutcome& outcome) {
-  constexpr std::string_view HEAD = "\r\nrun-time error ";
-  constexpr std::string_view WRITE = ": WRITE(";
-  std::size_t from = 0;
-  if (!outcome.failures.empty()) {
-    const std::string first = records::failureText(outcome.failures.front());
-    if (error.substr(0, first.size()) != first) return;
-    from = first.size();
-  }
-  while (error.substr(from, HEAD.size()) == HEAD) {
-    const std::size_t head = from + HEAD.size();
-    const std::size_t headEnd = error.find("\r\n", head);
-    const std::size_t word = error.find(WRITE, head);
-    if (headEnd == std::string_view::npos || word == std::string_view::npos ||
-        word > headEnd || error.substr(headEnd + 2, 2) != "- ") {
-      return;
-    }
-    const std::size_t textEnd = error.find("\r\n", headEnd + 2);
-    if (textEnd == std::string_view::npos) return;
-    records::RunFailure failure;
-    failure.kind = records::RunFailure::Kind::kRecord;
-    failure.code = std::string(error.substr(head, word - head));
-    failure.statement = records::Statement::kWrite;
-    failure.fileName = std::string(
-        error.substr(word + WRITE.size(), headEnd - 1 - word - WRITE.size()));
-    failure.unit = REPORT_UNIT;
-    failure.message =
-        std::string(error.substr(headEnd + 4, textEnd - headEnd - 4));
-    outcome.failures.push_back(std::move(failure));
-    from = textEnd + 2;
-  }
-}
-
 }  // namespace
 
 const char* discardedReport() {
@@ -107,8 +70,7 @@ RunOutcome runOne(const std::string& inputPath, const std::string& reportPath,
                                    &capture, records::LARGE_FILE_BLOCK_BYTES);
   outcome.state->inputRecords = nullptr;
   outcome.status = result.status;
-  if (result.failure) outcome.failures.push_back(std::move(*result.failure));
-  addWriteOutFailures(result.error, outcome);
+  outcome.failures = std::move(result.failures);
   outcome.output = std::move(result.output);
   outcome.error = std::move(result.error);
   return outcome;

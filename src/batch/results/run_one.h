@@ -30,8 +30,9 @@ struct StationBlock {
 
 struct RunOutcome {
   int status = -1;  // the exit status the console program would end with
-  // The failures in the order met: the one that ended the run, and one
-  // met while the report was written out at the end, if any.
+  // The failures in the order met, as the record layer kept them: the one
+  // that ended the run, then each met while the report was written out at
+  // the end.
   std::vector<records::RunFailure> failures;
   std::string output;                   // what the run wrote to standard output
   std::string error;                    // what the run wrote to standard error
