@@ -8,8 +8,6 @@ namespace kajiyama::records {
 namespace {
 
 constexpr char CTRL_Z = 26;
-// The longest console line the 132-byte buffer takes before its line end.
-constexpr std::size_t LONGEST_CONSOLE_LINE = CONSOLE_BUFFER_BYTES - 2;
 
 }  // namespace
 
@@ -80,9 +78,15 @@ Failure ConsoleUnit::close() {
 
 void ConsoleUnit::writeRaw(std::string_view bytes) { output_ += bytes; }
 
-bool ConsoleUnit::readRawLine(std::string& line, std::size_t keep) {
+bool ConsoleUnit::readRawLine(std::string& line) {
   std::size_t length = 0;
-  return readLine(line, keep, std::string::npos, &length);
+  if (!readLine(line, LONGEST_CONSOLE_LINE, LONGEST_CONSOLE_LINE, &length)) {
+    return false;
+  }
+  if (length > LONGEST_CONSOLE_LINE) {
+    failureStop(Failure::kTerminalOverflow, Statement::kRead, *this);
+  }
+  return true;
 }
 
 void ConsoleUnit::flush() {

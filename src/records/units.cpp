@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -39,9 +38,6 @@ Failure openFailureFor(int error) {
       return Failure::kAccessDenied;
   }
 }
-
-constexpr std::size_t LONGEST_ARGUMENT_NAME = 80;
-constexpr std::size_t LONGEST_TYPED_NAME = 79;
 
 }  // namespace
 
@@ -99,15 +95,14 @@ namespace {
 }
 
 // The name a blank answer falls back on: the next command-line argument not
-// yet taken, else names typed at the console until one is not blank.
+// yet taken, else names typed at the console until one is not blank. Each
+// is used whole.
 std::string fallbackName(ConsoleUnit& con,
                          const std::vector<std::string>& arguments,
                          std::size_t& argumentsTaken, int unit) {
   std::string name;
   if (argumentsTaken < arguments.size()) {
-    const std::string& argument = arguments[argumentsTaken++];
-    name = trimBlanks(std::string_view(argument).substr(
-        0, std::min(argument.size(), LONGEST_ARGUMENT_NAME)));
+    name = trimBlanks(arguments[argumentsTaken++]);
   }
   if (!name.empty()) return name;
   con.endPendingLine();
@@ -115,7 +110,7 @@ std::string fallbackName(ConsoleUnit& con,
     con.writeRaw("File name missing or blank - please enter file name\r\n");
     con.writeRaw("UNIT " + std::to_string(unit) + "? ");
     std::string line;
-    if (!con.readRawLine(line, LONGEST_TYPED_NAME)) {
+    if (!con.readRawLine(line)) {
       failureStop(Failure::kEndOfFile, Statement::kRead, con);
     }
     name = trimBlanks(line);

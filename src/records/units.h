@@ -26,6 +26,9 @@ inline constexpr int FILE_BLOCK_BYTES = 1024;
 // and writes that pass it.
 inline constexpr int LARGE_FILE_BLOCK_BYTES = 64 * 1024;
 inline constexpr int CONSOLE_BUFFER_BYTES = 132;
+// The longest console line the buffer takes before its line end; a longer
+// line is the failure stop F6407.
+inline constexpr std::size_t LONGEST_CONSOLE_LINE = CONSOLE_BUFFER_BYTES - 2;
 
 // Where the console reads and writes: the process's standard streams, or
 // strings in tests and in-process runs.
@@ -158,9 +161,10 @@ class ConsoleUnit final : public Unit {
   // Standard output and standard input outside the record rules: the stop
   // line and the file-name prompt.
   void writeRaw(std::string_view bytes);
-  // One line of standard input without its line end, at most `keep` bytes of
-  // it kept; false at the end of standard input.
-  bool readRawLine(std::string& line, std::size_t keep);
+  // One line of standard input without its line end; false at the end of
+  // standard input. A line longer than LONGEST_CONSOLE_LINE is the failure
+  // stop F6407, as it is for a record.
+  bool readRawLine(std::string& line);
   // Passes the console bytes written so far to standard output.
   void flush();
   // Ends a pending line with CR LF; the line is then neither pending nor
@@ -251,9 +255,10 @@ class RecordUnits {
 
 // Connects `unit` to the file whose name is the text item `name` with its
 // leading and trailing blanks removed. A blank name takes the next unused
-// command-line argument, or asks at the console. A file that another unit
-// or a standard stream is connected to is refused. Every failure is a
-// failure stop.
+// command-line argument, or asks at the console. A name is used whole,
+// whatever its length, never cut to another file's name. A file that
+// another unit or a standard stream is connected to is refused. Every
+// failure is a failure stop.
 void openUnit(RecordUnits& units, int unit, std::string_view name,
               OpenStatus status, UnitUse use = UnitUse::kReadAndWrite);
 

@@ -1,10 +1,12 @@
 #include "run/run_watershed.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "records/run_end.h"
 #include "records/statement.h"
+#include "records/units.h"
 #include "run/stages.h"
 #include "watershed/watershed_run.h"
 
@@ -42,9 +44,19 @@ constexpr std::string_view REPORT_PROMPT =
 static_assert(INPUT_PROMPT.size() == 46 && REPORT_PROMPT.size() == 45);
 
 constexpr records::Layout PROMPT = layout("(A,\\)");
-constexpr records::Layout ANSWER = layout("(A)");
-std::string_view textOf(const records::Text80& bytes) {
-  return {bytes.data(), bytes.size()};
+
+// An answer fills the run's 80-byte name field and goes on into the rest of
+// its console line, so that a longer name is opened whole and never cut to
+// the name of another file.
+constexpr records::Layout ANSWER = layout("(A,A)");
+using AnswerRest =
+    records::TextBytes<records::LONGEST_CONSOLE_LINE - sizeof(records::Text80)>;
+
+// The file name an answer gives: the name field and the rest of the line.
+std::string answeredName(const records::Text80& field, const AnswerRest& rest) {
+  std::string name(field.data(), field.size());
+  name.append(rest.data(), rest.size());
+  return name;
 }
 
 // The start banner, the two prompts and the opening of the files their
@@ -53,17 +65,20 @@ void converse(WatershedRun& run) {
   records::RecordUnits& units = *run.units;
   records::writeUnit(units, CONSOLE_UNIT, START_BANNER);
 
+  AnswerRest rest{};
   records::writeUnit(units, CONSOLE_UNIT, PROMPT, {text(INPUT_PROMPT)});
-  records::readUnit(units, CONSOLE_UNIT, ANSWER, {text(run.inputFileName)});
+  records::readUnit(units, CONSOLE_UNIT, ANSWER,
+                    {text(run.inputFileName), text(rest)});
   // The input data file is only read.
-  records::openUnit(units, run.inputUnit, textOf(run.inputFileName),
+  records::openUnit(units, run.inputUnit, answeredName(run.inputFileName, rest),
                     records::OpenStatus::kOld, records::UnitUse::kReadOnly);
   records::writeUnit(units, CONSOLE_UNIT, PROMPT, {text(REPORT_PROMPT)});
-  records::readUnit(units, CONSOLE_UNIT, ANSWER, {text(run.reportFileName)});
+  records::readUnit(units, CONSOLE_UNIT, ANSWER,
+                    {text(run.reportFileName), text(rest)});
   // The report file is only written.
-  records::openUnit(units, run.reportUnit, textOf(run.reportFileName),
-                    records::OpenStatus::kUnknown,
-                    records::UnitUse::kWriteOnly);
+  records::openUnit(
+      units, run.reportUnit, answeredName(run.reportFileName, rest),
+      records::OpenStatus::kUnknown, records::UnitUse::kWriteOnly);
 }
 
 }  // namespace

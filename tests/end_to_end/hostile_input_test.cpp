@@ -342,103 +342,150 @@ TEST(HostileNames, BlanksInsideANameAreKeptAndAroundItDropped) {
   EXPECT_EQ(dir.read("my report.out"), dryReport());
 }
 
-TEST(HostileNames, TypedNamesAndArgumentsAreCutTo80Bytes) {
-  const std::string in80 = std::string(76, 'i') + ".DAT";
-  const std::string in81 = std::string(77, 'i') + ".DAT";
-  const std::string out80 = std::string(76, 'o') + ".OUT";
-  const std::string out81 = std::string(77, 'o') + ".OUT";
-  // An 81st byte after a blank: the cut leaves the blank, the trim drops it.
-  const std::string out79 = std::string(79, 'r');
-  struct Case {
-    const char* name;
-    std::string input;
-    std::vector<std::string> arguments;
-    std::string dataFile;  // holds the dry watershed
-    std::string output;
-    std::string error;
-    int status;
-    std::set<std::string> files;  // in the directory after the run
-    std::string report;           // holds the dry report, if any
+// Names longer than the 80 bytes of the run's name fields open the file they
+// name, whole. Beside each stands the file that the name's first 80 bytes
+// (79 at the fallback prompt) name, holding bytes of its own: only a name
+// of exactly those bytes may open it. A console line longer than the 130
+// bytes the console takes stops the run before anything is opened.
+TEST(HostileNames, LongNamesOpenTheFileTheyNameWhole) {
+  // Where the name comes from: typed at the report's or the input data
+  // file's prompt, a command-line argument for a blank answer, or typed at
+  // UNIT 6? after a blank answer without arguments. The other name is
+  // W.DAT or W.OUT, typed.
+  enum How {
+    kTypedReport,
+    kTypedInput,
+    kArgumentReport,
+    kArgumentInput,
+    kFallbackReport
   };
-  const std::string notFound =
-      runTimeError("F6416", "OPEN", in81.substr(0, 80), "file not found");
+  enum Outcome { kRuns, kLineTooLong, kNotFound };
+  struct Case {
+    const char* shows;
+    How how;
+    std::string answer;   // the bytes of the answer or argument
+    std::string oldFile;  // holds OLD_BYTES before the run; "" for none
+    Outcome outcome;
+    std::string opened;  // the file the answer names
+  };
+  const std::string OLD_BYTES = "OLD BYTES\r\n";
+  // A name of `bytes` bytes: `fill` and an extension.
+  const auto nameOf = [](std::size_t bytes, char fill, const char* extension) {
+    return std::string(bytes - 4, fill) + extension;
+  };
+  const std::string r80 = nameOf(80, 'r', ".OUT"),
+                    r81 = nameOf(81, 'r', ".OUT"),
+                    r100 = nameOf(100, 'r', ".OUT"),
+                    r130 = nameOf(130, 'r', ".OUT"),
+                    r131 = nameOf(131, 'r', ".OUT"),
+                    r200 = nameOf(200, 'r', ".OUT");
+  const std::string i100 = nameOf(100, 'i', ".DAT");
+  // A blank as the 80th byte: the first 80 bytes, trimmed, are 79.
+  const std::string b81 = std::string(79, 'b') + " Z";
+  const std::string l78 = nameOf(78, 'l', ".OUT");
   const Case cases[] = {
-      {"typed names of 80 bytes",
-       in80 + "\n" + out80 + "\n",
-       {},
-       in80,
-       dryOutput(),
-       "",
-       0,
-       {in80, out80},
-       out80},
-      {"typed input name of 81 bytes opens its first 80",
-       in81 + "\n",
-       {},
-       in81,
-       startAndFirstPrompt(),
-       notFound,
-       1,
-       {in81},
+      {"typed 80 bytes", kTypedReport, r80, r80, kRuns, r80},
+      {"typed 81 bytes", kTypedReport, r81, r81.substr(0, 80), kRuns, r81},
+      {"typed 100 bytes", kTypedReport, r100, r100.substr(0, 80), kRuns, r100},
+      {"typed 130 bytes", kTypedReport, r130, r130.substr(0, 80), kRuns, r130},
+      {"typed 131 bytes", kTypedReport, r131, r131.substr(0, 80), kLineTooLong,
        ""},
-      {"typed report name of 81 bytes creates its first 80",
-       in80 + "\n" + out81 + "\n",
-       {},
-       in80,
-       dryOutput(),
-       "",
-       0,
-       {in80, out81.substr(0, 80)},
-       out81.substr(0, 80)},
-      {"typed report name cut after a blank",
-       in80 + "\n" + out79 + " Z\n",
-       {},
-       in80,
-       dryOutput(),
-       "",
-       0,
-       {in80, out79},
-       out79},
-      {"argument of 81 bytes for the input opens its first 80",
-       "\n",
-       {in81},
-       in81,
-       startAndFirstPrompt(),
-       notFound,
-       1,
-       {in81},
+      {"typed 200 bytes", kTypedReport, r200, r200.substr(0, 80), kLineTooLong,
        ""},
-      {"argument of 81 bytes for the report creates its first 80",
-       "\n\n",
-       {in80, out81},
-       in80,
-       dryOutput(),
-       "",
-       0,
-       {in80, out81.substr(0, 80)},
-       out81.substr(0, 80)},
-      {"argument cut after a blank",
-       "\n\n",
-       {in80, out79 + " Z"},
-       in80,
-       dryOutput(),
-       "",
-       0,
-       {in80, out79},
-       out79},
+      {"typed 81 bytes, a blank the 80th", kTypedReport, b81, b81.substr(0, 79),
+       kRuns, b81},
+      {"typed 3 blanks and 78 bytes", kTypedReport, "   " + l78,
+       l78.substr(0, 77), kRuns, l78},
+      {"typed 5 bytes and 125 blanks", kTypedReport,
+       "W.OUT" + std::string(125, ' '), "", kRuns, "W.OUT"},
+      {"typed input name of 100 bytes", kTypedInput, i100, i100.substr(0, 80),
+       kRuns, i100},
+      {"typed input name of 100 bytes, no such file", kTypedInput, i100,
+       i100.substr(0, 80), kNotFound, i100},
+      {"argument of 81 bytes", kArgumentReport, r81, r81.substr(0, 80), kRuns,
+       r81},
+      {"argument of 200 bytes", kArgumentReport, r200, r200.substr(0, 80),
+       kRuns, r200},
+      {"argument of 81 bytes, a blank the 80th", kArgumentReport, b81,
+       b81.substr(0, 79), kRuns, b81},
+      {"input argument of 100 bytes", kArgumentInput, i100, i100.substr(0, 80),
+       kRuns, i100},
+      {"fallback 80 bytes", kFallbackReport, r80, r80.substr(0, 79), kRuns,
+       r80},
+      {"fallback 130 bytes", kFallbackReport, r130, r130.substr(0, 79), kRuns,
+       r130},
+      {"fallback 131 bytes", kFallbackReport, r131, r131.substr(0, 79),
+       kLineTooLong, ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    dir.write(c.dataFile, dryFile());
-    const ProgramResult run = runProgram(dir, c.input, c.arguments);
-    EXPECT_EQ(run.output, c.output);
-    EXPECT_EQ(run.error, c.error);
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(filesIn(dir), c.files);
-    if (!c.report.empty()) {
-      EXPECT_EQ(dir.read(c.report), dryReport());
+    SCOPED_TRACE(c.shows);
+    const bool namesInput = c.how == kTypedInput || c.how == kArgumentInput;
+    const std::string dataFile =
+        namesInput && c.outcome == kRuns ? c.opened : "W.DAT";
+    const std::string report = namesInput ? "W.OUT" : c.opened;
+    std::string input;
+    std::vector<std::string> arguments;
+    switch (c.how) {
+      case kTypedReport:
+        input = "W.DAT\n" + c.answer + "\n";
+        break;
+      case kTypedInput:
+        input = c.answer + "\nW.OUT\n";
+        break;
+      case kArgumentReport:
+        input = "W.DAT\n\n";
+        arguments = {c.answer};
+        break;
+      case kArgumentInput:
+        input = "\nW.OUT\n";
+        arguments = {c.answer};
+        break;
+      case kFallbackReport:
+        input = "W.DAT\n\n" + c.answer + "\n";
+        break;
     }
+    const std::string fallback =
+        c.how == kFallbackReport ? fallbackPrompt(6) : "";
+    std::string output, error;
+    int status = 1;
+    switch (c.outcome) {
+      case kRuns:
+        output = consoleStart() + fallback +
+                 progressLine(padded(DRY_STATION, 40)) + closingAndStop();
+        status = 0;
+        break;
+      case kLineTooLong:
+        output = consoleStart() + fallback;
+        error =
+            runTimeError("F6407", "READ", "CON", "terminal buffer overflow");
+        break;
+      case kNotFound:
+        output = startAndFirstPrompt();
+        error = runTimeError("F6416", "OPEN", c.opened, "file not found");
+        break;
+    }
+
+    TempDir dir;
+    dir.write(dataFile, dryFile());
+    std::set<std::string> files = {dataFile};
+    if (!c.oldFile.empty()) {
+      dir.write(c.oldFile, OLD_BYTES);
+      files.insert(c.oldFile);
+    }
+    if (c.outcome == kRuns) files.insert(report);
+    const ProgramResult run = runProgram(dir, input, arguments);
+    EXPECT_EQ(run.output, output);
+    EXPECT_EQ(run.error, error);
+    EXPECT_EQ(run.status, status);
+    EXPECT_EQ(filesIn(dir), files);
+    // (A missing report shows in the files above.)
+    if (c.outcome == kRuns && dir.exists(report)) {
+      EXPECT_EQ(dir.read(report), dryReport());
+    }
+    if (!c.oldFile.empty() && c.oldFile != report) {
+      EXPECT_EQ(dir.read(c.oldFile), OLD_BYTES);
+    }
+    EXPECT_EQ(dir.read(dataFile), dryFile());
   }
 }
 

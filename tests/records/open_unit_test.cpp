@@ -233,23 +233,55 @@ TEST(OpenUnit, ConsoleFallbackEndsAPendingLineOnce) {
   EXPECT_TRUE(dir.exists("R.OUT"));
 }
 
-TEST(OpenUnit, ArgumentIsCutTo80BytesAndATypedNameTo79) {
+TEST(OpenUnit, ArgumentsAndTypedNamesAreUsedWhole) {
   TempDir dir;
-  // Names whose first 80 (or 79) bytes name a file of the directory.
+  // Names whose first 80 (or 79) bytes name a file of the directory too.
   const std::string prefix = dir.path() + "/";
   ASSERT_LT(prefix.size(), 60u);
   const std::string name80 = prefix + std::string(80 - prefix.size(), 'N');
   const std::string name79 = prefix + std::string(79 - prefix.size(), 'T');
+  testing::writeFile(name80, "OLD\n");
+  testing::writeFile(name79, "OLD\n");
   const OpenRun result =
       run(name79 + "EXTRA\n", {name80 + "EXTRA"}, [&](RecordUnits& units) {
         openUnit(units, 5, "", OpenStatus::kUnknown);
         openUnit(units, 6, "", OpenStatus::kUnknown);
+        writeUnit(units, 5, LINE, {text(std::string_view("FIVE"))});
+        writeUnit(units, 6, LINE, {text(std::string_view("SIX"))});
       });
   EXPECT_EQ(result.status, EXIT_NORMAL) << result.error;
-  EXPECT_TRUE(::access(name80.c_str(), F_OK) == 0);
-  EXPECT_TRUE(::access(name79.c_str(), F_OK) == 0);
-  EXPECT_FALSE(::access((name80 + "EXTRA").c_str(), F_OK) == 0);
-  EXPECT_FALSE(::access((name79 + "EXTRA").c_str(), F_OK) == 0);
+  EXPECT_EQ(testing::readFile(name80 + "EXTRA"), "FIVE\r\n");
+  EXPECT_EQ(testing::readFile(name79 + "EXTRA"), "SIX\r\n");
+  EXPECT_EQ(testing::readFile(name80), "OLD\n");
+  EXPECT_EQ(testing::readFile(name79), "OLD\n");
+}
+
+TEST(OpenUnit, TypedNameLongerThanAConsoleLineIsF6407) {
+  TempDir dir;
+  const std::string prefix = dir.path() + "/";
+  const std::string name130 = prefix + std::string(130 - prefix.size(), 'L');
+  struct Case {
+    std::string line;
+    int status;
+  };
+  const Case cases[] = {
+      {name130, EXIT_NORMAL},
+      {name130 + "X", EXIT_FAILURE_STOP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.size());
+    const OpenRun result = run(c.line + "\n", {}, [](RecordUnits& units) {
+      openUnit(units, 5, "", OpenStatus::kUnknown);
+    });
+    EXPECT_EQ(result.output, fallbackPrompt(5));
+    EXPECT_EQ(result.error, c.status == EXIT_NORMAL
+                                ? ""
+                                : runTimeError("F6407", "READ", "CON",
+                                               "terminal buffer overflow"));
+    EXPECT_EQ(result.status, c.status);
+  }
+  EXPECT_TRUE(dir.exists(name130.substr(prefix.size())));
+  EXPECT_FALSE(dir.exists(name130.substr(prefix.size()) + "X"));
 }
 
 TEST(OpenUnit, EndOfInputAtTheFallbackPromptIsF6501) {

@@ -61,9 +61,9 @@ TEST(ConsoleDialogue, AnswersFromTheLineOrTheCommandLineGiveTheSameSession) {
       {"   A.DAT  \n\n", {"A.OUT"}, "blank second answer takes the argument"},
       {"\n\n", {"A.DAT", "A.OUT"}, "both answers blank: both arguments"},
       {"A.DAT\r\nA.OUT\r\n", {}, "answers ending in CR LF"},
-      {"A.DAT" + std::string(75, ' ') + "JUNK\nA.OUT\n",
+      {"A.DAT" + std::string(125, ' ') + "\nA.OUT\n",
        {},
-       "an answer of 84 bytes is cut to its first 80"},
+       "an answer of 130 bytes that ends in blanks"},
   };
   for (const AnswerCase& c : cases) {
     TempDir dir;
@@ -128,6 +128,12 @@ TEST(ConsoleDialogue, SessionsThatEndAtTheAnswersOrTheOpens) {
       {std::string(131, 'J') + "\n", startAndFirstPrompt(),
        "\r\nrun-time error F6407: READ(CON)\r\n- terminal buffer overflow\r\n",
        "an answer of 131 bytes"},
+      // The name goes on past the 80 bytes of its field: the file of that
+      // whole name, not A.DAT.
+      {"A.DAT" + std::string(75, ' ') + "JUNK\nA.OUT\n", startAndFirstPrompt(),
+       "\r\nrun-time error F6416: OPEN(A.DAT" + std::string(75, ' ') +
+           "JUNK)\r\n- file not found\r\n",
+       "an answer of 84 bytes names a file of 84 bytes"},
   };
   for (const EarlyEndCase& c : cases) {
     TempDir dir;
