@@ -56,8 +56,13 @@ std::string formatDiagnostic(const Diagnostic& diagnostic) {
 }
 
 std::string failureSummary(records::Failure failure) {
-  return "F" + std::to_string(static_cast<int>(failure)) + " " +
-         std::string(records::failureMessage(failure));
+  // Appended piece by piece: GCC 12 at -O3 takes "F" + std::string&& for
+  // an overlapping copy (-Wrestrict) where there is none.
+  std::string text = "F";
+  text += std::to_string(static_cast<int>(failure));
+  text += ' ';
+  text += records::failureMessage(failure);
+  return text;
 }
 
 }  // namespace kajiyama::batch
