@@ -220,28 +220,35 @@ std::vector<std::string> outputClashes(const BatchOptions& options) {
   return clashes;
 }
 
-int runBatch(const BatchOptions& options, std::FILE* progressOut) {
-  Progress progress(progressOut, options.inputs.size(), options.quiet);
-  const bool lineEach = !options.quiet && !progress.bar();
+void forEachOnThreads(std::size_t count, unsigned jobs,
+                      const std::function<void(std::size_t)>& work) {
   std::atomic<std::size_t> next{0};
-  std::atomic<bool> anyFailed{false};
   auto worker = [&] {
     for (;;) {
       const std::size_t index = next.fetch_add(1);
-      if (index >= options.inputs.size()) return;
-      Finished finished = runInput(options, options.inputs[index], lineEach);
-      if (!finished.succeeded) anyFailed = true;
-      progress.finished(index, std::move(finished));
+      if (index >= count) return;
+      work(index);
     }
   };
-  const unsigned threads = static_cast<unsigned>(
-      std::min<std::size_t>(std::max(1u, options.jobs), options.inputs.size()));
+  const unsigned threads =
+      static_cast<unsigned>(std::min<std::size_t>(std::max(1u, jobs), count));
   if (threads <= 1) {
     worker();
   } else {
     std::vector<std::jthread> pool;
     for (unsigned t = 0; t < threads; ++t) pool.emplace_back(worker);
   }
+}
+
+int runBatch(const BatchOptions& options, std::FILE* progressOut) {
+  Progress progress(progressOut, options.inputs.size(), options.quiet);
+  const bool lineEach = !options.quiet && !progress.bar();
+  std::atomic<bool> anyFailed{false};
+  forEachOnThreads(options.inputs.size(), options.jobs, [&](std::size_t index) {
+    Finished finished = runInput(options, options.inputs[index], lineEach);
+    if (!finished.succeeded) anyFailed = true;
+    progress.finished(index, std::move(finished));
+  });
   progress.done();
   return anyFailed ? 1 : 0;
 }

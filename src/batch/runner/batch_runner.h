@@ -2,7 +2,9 @@
 // each with its report and the files asked for beside it.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,13 @@ std::string outputBase(const BatchOptions& options, const std::string& input);
 // pair, its paths shown through printableText; empty when every input has
 // its own.
 std::vector<std::string> outputClashes(const BatchOptions& options);
+
+// Calls `work(i)` once for every i below `count`, on up to `jobs` threads
+// (at least one, at most one per item) that take the items in their order;
+// returns when every call has returned. With one thread the calls are made
+// on the calling thread.
+void forEachOnThreads(std::size_t count, unsigned jobs,
+                      const std::function<void(std::size_t)>& work);
 
 // Runs every input; messages and progress go to `progress` (standard error
 // of the process). Returns 0 when every run succeeded and 1 otherwise.
