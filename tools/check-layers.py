@@ -29,6 +29,7 @@ LAYERS = {
     "batch/fit": ["batch/inputs"],
     "batch/runner": ["batch/inputs"],
     "batch/commands": ["batch/runner", "batch/fit"],
+    "python": ["batch/runner", "batch/fit"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

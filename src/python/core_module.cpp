@@ -36,8 +36,8 @@ using batch::WatershedResult;
 // What the package keeps of one run.
 struct RunData {
   int status = -1;
-  std::string output;  // standard output of the run
-  std::string error;   // standard error of the run
+  std::string output;                          // standard output of the run
+  std::string error;                           // standard error of the run
   std::optional<records::RunFailure> failure;  // the one that ended it
   std::vector<Diagnostic> diagnostics;         // as kajiyama-batch shows them
   WatershedResult result;
@@ -228,8 +228,8 @@ std::optional<std::string> evaluateRun(const RunData& run,
   if (pairs.observed.empty()) return std::nullopt;
   nlohmann::ordered_json json;
   json["k"] = batch::jsonNumber(run.result.coefficient);
-  json.update(batch::metricsJson(
-      batch::flowMetrics(pairs.observed, pairs.computed)));
+  json.update(
+      batch::metricsJson(batch::flowMetrics(pairs.observed, pairs.computed)));
   return json.dump();
 }
 
@@ -294,7 +294,8 @@ PYBIND11_MODULE(_core, module) {
           "error", [](const RunData& run) { return py::bytes(run.error); },
           "What the run wrote to standard error.")
       .def_property_readonly(
-          "failure", [](const RunData& run) { return failureDict(run.failure); },
+          "failure",
+          [](const RunData& run) { return failureDict(run.failure); },
           "The failure that ended the run, as a dict; None for a run that "
           "succeeded.")
       .def_property_readonly(
@@ -371,11 +372,11 @@ PYBIND11_MODULE(_core, module) {
       "format_finding",
       [](const std::string& file, long line, int column,
          const std::string& severity, const std::string& text) {
-        const Diagnostic finding{
-            file, line, column,
-            severity == "warning" ? batch::Severity::kWarning
-                                  : batch::Severity::kError,
-            text};
+        const Diagnostic finding{file, line, column,
+                                 severity == "warning"
+                                     ? batch::Severity::kWarning
+                                     : batch::Severity::kError,
+                                 text};
         std::string formatted = batch::formatDiagnostic(finding);
         if (!formatted.empty() && formatted.back() == '\n') {
           formatted.pop_back();

@@ -1,0 +1,82 @@
+"""The tables of a Result are kajiyama-batch's CSV files value for value,
+with the single-precision values the run stored."""
+
+import io
+
+import numpy
+import pandas
+import pytest
+
+import kajiyama
+from conftest import HANTAN, PROJECT_INPUTS, run_batch
+
+TABLES = {
+    "stations": {"slot": "int64", "station": object, "year": object,
+                 "month": "int64", "rain_mm": "float32",
+                 "weighted_mm": "float32"},
+    "runoff": {"year": object, "month": "int64", "area_rain_mm": "float32",
+               "modified_rain_mm": "float32", "runoff_height_mm": "float32",
+               "discharge_m3s": "float32"},
+    "summary": {"month": object, "total": "float32", "mean": "float32",
+                "volume_1e6m3": "float32"},
+}
+
+
+def batch_csv(path, table, types):
+    """A CSV file of kajiyama-batch read with the column types of the
+    module's tables; the text of every number read back to its float32."""
+    text = path.read_text(encoding="utf-8")
+    frame = pandas.read_csv(io.StringIO(text), dtype=str,
+                            keep_default_na=False)
+    for name, kind in types.items():
+        if kind == "float32":
+            frame[name] = [numpy.float32(value) for value in frame[name]]
+        elif kind == "int64":
+            frame[name] = frame[name].astype("int64")
+    return frame
+
+
+def test_tables_equal_the_batch_csv_files(all_inputs, tmp_path):
+    compared = 0
+    for number, path in enumerate(all_inputs):
+        out = tmp_path / str(number)
+        done = run_batch("run", "--csv", "--quiet", "--out-dir", out, path)
+        try:
+            result = kajiyama.run(path)
+        except kajiyama.RunError:
+            assert done.returncode == 1, path
+            continue
+        assert done.returncode == 0, path
+        for table, types in TABLES.items():
+            expected = batch_csv(out / f"{path.stem}.{table}.csv", table,
+                                 types)
+            frame = getattr(result, table)
+            assert list(frame.columns) == list(types), table
+            assert {n: frame[n].dtype for n in frame.columns} == {
+                n: numpy.dtype(k) for n, k in types.items()}, table
+            pandas.testing.assert_frame_equal(frame, expected,
+                                              check_exact=True)
+        compared += 1
+    assert compared > len(PROJECT_INPUTS)
+
+
+def test_the_values_are_the_stored_singles():
+    # 1981, January at the Cheorwon gauge: 17.0 mm read; the gauge's share
+    # of the watershed is 512.3 / 2443.7 km² (examples/hantan.dat).
+    result = kajiyama.run(HANTAN)
+    row = result.stations.iloc[0]
+    assert (row.slot, row.station, row.year, row.month) == (
+        1, "CHEORWON 철원", "1981", 1)
+    assert row.rain_mm == numpy.float32(17.0)
+    weighted = numpy.float32(17.0) * numpy.float32(512.3) / numpy.float32(
+        2443.7)
+    assert abs(float(row.weighted_mm) - float(weighted)) < 1e-5
+    assert result.runoff.year.tolist()[::12] == [str(y) for y in
+                                                 range(1981, 1993)]
+    assert result.summary.month.tolist() == [str(m) for m in range(1, 13)
+                                             ] + ["annual"]
+
+
+def test_the_tables_are_made_once():
+    result = kajiyama.run(HANTAN)
+    assert result.runoff is result.runoff
