@@ -310,10 +310,8 @@ PYBIND11_MODULE(_core, module) {
           "The watershed's name.")
       .def_property_readonly(
           "area",
-          [](const RunData& run) {
-            return static_cast<double>(run.result.area);
-          },
-          "The watershed's area, km².")
+          [](const RunData& run) { return batch::jsonNumber(run.result.area); },
+          "The watershed's area, km², in its shortest digits.")
       .def_property_readonly(
           "coefficient",
           [](const RunData& run) {

@@ -129,3 +129,15 @@ def test_the_report_is_a_directory(tmp_path):
         kajiyama.run(HANTAN, report=tmp_path)
     assert caught.value.code == "F6414"
     assert caught.value.file == str(tmp_path)
+
+
+def test_a_run_error_survives_pickling():
+    # As it does passing from a process pool's worker to its caller.
+    import pickle
+    with pytest.raises(kajiyama.RunError) as caught:
+        kajiyama.run(FAILURES[1][1])
+    caught.value.add_note("in a worker")
+    copy = pickle.loads(pickle.dumps(caught.value))
+    assert str(copy) == str(caught.value)
+    assert copy.__notes__ == ["in a worker"]
+    assert vars(copy) == vars(caught.value)

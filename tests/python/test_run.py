@@ -14,6 +14,8 @@ def test_the_example_gives_its_golden_report():
     assert result.status == 0
     assert result.input == str(HANTAN)
     assert result.name == "HANTAN RIVER AT HANTAN BRIDGE 한탄강 한탄교"
+    # "    1  2443.700" and "   12   0.35000" of examples/hantan.dat.
+    assert (result.area, result.coefficient) == (2443.7, 0.35)
     assert result.console.endswith(b"\r\nStop - Program terminated.\r\n\r\n")
 
 

@@ -4,10 +4,10 @@ The engine of the console program ``kajiyama`` and of ``kajiyama-batch``:
 the same report, byte for byte, and the same numbers, with the results as
 pandas DataFrames.
 
-    >>> import kajiyama
-    >>> result = kajiyama.run("examples/hantan.dat")
-    >>> result.runoff.head()            # year, month, ..., discharge_m3s
-    >>> result.report[:6]               # the report's EUC-KR bytes
+    import kajiyama
+    result = kajiyama.run("examples/hantan.dat")
+    result.runoff.head()        # year, month, ..., discharge_m3s
+    result.report               # the report's EUC-KR bytes
 
 Functions:
     run(input, *, report=None) -> Result
@@ -32,6 +32,7 @@ from __future__ import annotations
 
 import atexit
 import csv
+import dataclasses
 import io
 import json
 import math
@@ -63,11 +64,13 @@ __all__ = [
     "run",
     "run_many",
     "HAVE_PANDAS",
+    "PANDAS_MISSING",
 ]
 
 #: Whether pandas was found: the tables are DataFrames, else lists of dicts.
 HAVE_PANDAS: bool = _pandas is not None
 
+#: What the first table made without pandas warns.
 PANDAS_MISSING = (
     "pandas is not installed: the tables are lists of dicts, one per row. "
     "Install pandas (Debian: apt-get install python3-pandas) for DataFrames."
@@ -152,6 +155,20 @@ class RunError(Exception):
         self.error_output = error_output
         self.findings = findings
 
+    def __reduce__(self) -> Tuple[Any, ...]:
+        # Its attributes are keywords, which pickle's default leaves out.
+        return (_rebuild_run_error, (dict(self.__dict__),))
+
+
+_RUN_ERROR_FIELDS = ("code", "message", "file", "line", "column", "status",
+                     "report", "console", "error_output", "findings")
+
+
+def _rebuild_run_error(attributes: dict) -> "RunError":
+    error = RunError(**{name: attributes[name] for name in _RUN_ERROR_FIELDS})
+    error.__dict__.update(attributes)  # notes and others set on it
+    return error
+
 
 class Result:
     """A complete run.
@@ -161,6 +178,8 @@ class Result:
         name: the watershed's name (str, decoded from EUC-KR).
         area: the watershed's area, km².
         coefficient: the watershed coefficient K of the closing record.
+            (area and coefficient in the fewest digits that give the
+            single-precision value the run read, as in the batch's JSON.)
         status: the exit status, 0.
         report: the report's bytes, those of the console program's report.
         console: the run's console output after the prompts (progress lines,
@@ -322,10 +341,10 @@ def check(input: Input) -> List[Finding]:
         FileNotFoundError, IsADirectoryError: the input's path.
         TypeError: input is neither a path nor bytes.
     """
-    with _Job(input, None) as job:
+    with _Job(input, None, keep_report=False) as job:
         findings = [Finding(*row) for row in _core.check(job.input_path)]
     if job.shown_input != job.input_path:
-        findings = [Finding(job.shown_input, *_fields(f)[1:])
+        findings = [dataclasses.replace(f, file=job.shown_input)
                     for f in findings]
     return findings
 
@@ -406,17 +425,14 @@ def calibrate(input: Input, observed: Any,
 
 # What follows is the package's own machinery.
 
-def _fields(finding: Finding) -> tuple:
-    return (finding.file, finding.line, finding.column, finding.severity,
-            finding.text)
-
-
 class _Job:
     """The files of one run: the input's path (a private temporary file for
     bytes) and the report's (a private temporary file when none is asked
     for); the temporary files are removed at the end."""
 
-    def __init__(self, input: Input, report: Any) -> None:
+    def __init__(self, input: Input, report: Any,
+                 keep_report: bool = True) -> None:
+        self._keep_report = keep_report
         self._temporary: List[str] = []
         self._bytes: Optional[bytes] = None
         if isinstance(input, (bytes, bytearray, memoryview)):
@@ -439,7 +455,7 @@ class _Job:
     def __enter__(self) -> "_Job":
         if self._bytes is not None:
             self.input_path = self._temporary_file(".dat", self._bytes)
-        if self.given_report is None:
+        if self.given_report is None and self._keep_report:
             self.report_path = self._temporary_file(".out", b"")
         return self
 
