@@ -397,6 +397,11 @@ PYBIND11_MODULE(_core, module) {
       "The measures of evaluate --json as JSON text; None when no month "
       "pairs.");
 
+  module.def("k_range_problem", &batch::kRangeProblem, py::arg("low"),
+             py::arg("high"),
+             "Why calibrate can't search K from `low` to `high`, as "
+             "kajiyama-batch calibrate says it; '' when it can.");
+
   module.def(
       "calibrate",
       [](const std::string& input, const std::vector<ObservedRow>& rows,

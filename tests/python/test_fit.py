@@ -147,13 +147,28 @@ def test_no_matching_month():
         kajiyama.calibrate(HANTAN, frame)
 
 
+@pytest.mark.parametrize("k_range,problem", [
+    ((2, 0), "--k-range A B needs A <= B"),
+    ((0, math.inf), "--k-range takes finite numbers, not inf"),
+    ((1e308, 1e308), "--k-range: 1e+308 is outside -999.99994 to "
+     "9999.99902, the K that the closing record's F10.5 field holds"),
+], ids=["reversed", "infinite", "too large"])
+def test_a_range_the_subcommand_refuses(k_range, problem):
+    with pytest.raises(ValueError) as caught:
+        kajiyama.calibrate(HANTAN, OBSERVED, k_range=k_range)
+    assert str(caught.value) == f"k_range={k_range!r}: {problem}"
+    done = run_batch("calibrate", HANTAN, "--observed", OBSERVED,
+                     "--k-range", *k_range)
+    assert (done.returncode, done.stderr.decode()) == (
+        2, f"kajiyama-batch calibrate: {problem}\n")
+
+
 @pytest.mark.parametrize("arguments,error,message", [
-    ({"k_range": (2, 0)}, ValueError, "needs low <= high"),
-    ({"k_range": (0, math.nan)}, ValueError, "needs low <= high"),
+    ({"k_range": (0, math.nan)}, ValueError, "not nan"),
     ({"k_range": 5}, TypeError, "k_range must be two numbers"),
     ({"k_range": (0, 1, 2)}, TypeError, "k_range must be two numbers"),
     ({"objective": "kge"}, ValueError, 'objective must be "nse"'),
-], ids=["reversed", "nan", "one number", "three", "objective"])
+], ids=["nan", "one number", "three", "objective"])
 def test_calibrate_arguments(arguments, error, message):
     with pytest.raises(error, match=message):
         kajiyama.calibrate(HANTAN, OBSERVED, **arguments)

@@ -396,8 +396,10 @@ def calibrate(input: Input, observed: Any,
         objective: the measure maximised; "nse" (Nash-Sutcliffe efficiency).
 
     Raises:
-        ValueError: k_range not low <= high, another objective, observed
-            flows that can't be read, or no month to fit to.
+        ValueError: k_range not low <= high or not finite K that the
+            closing record holds (-999.99994 to 9999.99902), another
+            objective, observed flows that can't be read, or no month to
+            fit to.
         RunError: the input's run fails.
     """
     if objective != "nse":
@@ -408,8 +410,9 @@ def calibrate(input: Input, observed: Any,
         raise TypeError(
             f"k_range must be two numbers (low, high), not {k_range!r}"
         ) from None
-    if not low <= high:
-        raise ValueError(f"k_range {k_range!r} needs low <= high")
+    problem = _core.k_range_problem(low, high)
+    if problem:
+        raise ValueError(f"k_range={k_range!r}: {problem}")
     rows = _observed_rows(observed)
     with _Job(input, None) as job:
         outcome, text = _core.calibrate(job.input_path, rows, low, high)
