@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -223,11 +224,23 @@ std::vector<std::string> outputClashes(const BatchOptions& options) {
 void forEachOnThreads(std::size_t count, unsigned jobs,
                       const std::function<void(std::size_t)>& work) {
   std::atomic<std::size_t> next{0};
+  // The first exception of a call (no memory left, say) stops the handing
+  // out of items and goes on to the caller once every thread has ended,
+  // as it would from one thread; on a thread of its own it would end the
+  // process.
+  std::mutex unforeseenMutex;
+  std::exception_ptr unforeseen;
   auto worker = [&] {
-    for (;;) {
-      const std::size_t index = next.fetch_add(1);
-      if (index >= count) return;
-      work(index);
+    try {
+      for (;;) {
+        const std::size_t index = next.fetch_add(1);
+        if (index >= count) return;
+        work(index);
+      }
+    } catch (...) {
+      next = count;
+      const std::lock_guard<std::mutex> lock(unforeseenMutex);
+      if (!unforeseen) unforeseen = std::current_exception();
     }
   };
   const unsigned threads =
@@ -238,6 +251,7 @@ void forEachOnThreads(std::size_t count, unsigned jobs,
     std::vector<std::jthread> pool;
     for (unsigned t = 0; t < threads; ++t) pool.emplace_back(worker);
   }
+  if (unforeseen) std::rethrow_exception(unforeseen);
 }
 
 int runBatch(const BatchOptions& options, std::FILE* progressOut) {

@@ -31,12 +31,15 @@ std::vector<std::string> outputClashes(const BatchOptions& options);
 // Calls `work(i)` once for every i below `count`, on up to `jobs` threads
 // (at least one, at most one per item) that take the items in their order;
 // returns when every call has returned. With one thread the calls are made
-// on the calling thread.
+// on the calling thread. An exception of a call stops the handing out of
+// items; the first is thrown on the calling thread once every thread has
+// ended.
 void forEachOnThreads(std::size_t count, unsigned jobs,
                       const std::function<void(std::size_t)>& work);
 
 // Runs every input; messages and progress go to `progress` (standard error
-// of the process). Returns 0 when every run succeeded and 1 otherwise.
+// of the process). Returns 0 when every run succeeded and 1 otherwise. An
+// exception of a run is thrown on, as by forEachOnThreads.
 int runBatch(const BatchOptions& options, std::FILE* progress);
 
 }  // namespace kajiyama::batch
