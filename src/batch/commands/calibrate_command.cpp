@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "batch/commands/evaluate_command.h"
@@ -92,7 +93,7 @@ int calibrateInput(const CalibrateOptions& options, std::ostream& out,
     json["runs"] = result.runs;
     json.update(metricsJson(result.metrics));
     if (!options.write.empty()) json["written"] = options.write;
-    out << jsonDocument(json);
+    out << jsonDocument(std::move(json));
   } else {
     out << printableText(options.input) << ": K = " << kText(result.k)
         << " gives the largest NSE for K from " << kText(options.low) << " to "

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <memory>
+#include <utility>
 
 #include "batch/diagnostics/diagnostics.h"
 #include "batch/files/file_bytes.h"
@@ -36,7 +37,7 @@ int evaluate(const EvaluateOptions& options, std::ostream& out,
     json["observed"] = options.observed;
     json["k"] = jsonNumber(model.coefficient());
     json.update(metricsJson(metrics));
-    out << jsonDocument(json);
+    out << jsonDocument(std::move(json));
   } else {
     out << printableText(options.input) << ": " << metrics.months
         << " months compared with " << printableText(options.observed)

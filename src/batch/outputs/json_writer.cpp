@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "batch/outputs/csv_writer.h"
 #include "encoding/euc_kr.h"
@@ -31,44 +32,45 @@ json messageJson(const Diagnostic& diagnostic) {
   return message;
 }
 
-// `value` with every string and key valid UTF-8.
+// Makes every string and key of `value` valid UTF-8, in place.
 template <class Json>
-Json withValidText(const Json& value) {
+void makeTextValid(Json& value) {
   if (value.is_string()) {
-    return encoding::validUtf8(value.template get_ref<const std::string&>());
-  }
-  if (value.is_array()) {
-    Json array = Json::array();
-    for (const Json& element : value) array.push_back(withValidText(element));
-    return array;
-  }
-  if (value.is_object()) {
-    Json object = Json::object();
-    for (const auto& [key, element] : value.items()) {
-      object[encoding::validUtf8(key)] = withValidText(element);
+    std::string& text = value.template get_ref<std::string&>();
+    if (!encoding::isValidUtf8(text)) text = encoding::validUtf8(text);
+  } else if (value.is_array()) {
+    for (Json& element : value) makeTextValid(element);
+  } else if (value.is_object()) {
+    bool keysValid = true;
+    for (auto& [key, element] : value.items()) {
+      keysValid = keysValid && encoding::isValidUtf8(key);
+      makeTextValid(element);
     }
-    return object;
+    if (keysValid) return;
+    Json object = Json::object();
+    for (auto& [key, element] : value.items()) {
+      object[encoding::validUtf8(key)] = std::move(element);
+    }
+    value = std::move(object);
   }
-  return value;
 }
 
 template <class Json>
-std::string documentOf(const Json& value) {
+std::string documentOf(Json value) {
+  makeTextValid(value);
   // Nothing is left for the library to replace; `replace` only keeps a
   // stray byte from ever ending the process.
-  return withValidText(value).dump(2, ' ', false,
-                                   Json::error_handler_t::replace) +
-         "\n";
+  return value.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace
 
-std::string jsonDocument(const nlohmann::json& value) {
-  return documentOf(value);
+std::string jsonDocument(nlohmann::json value) {
+  return documentOf(std::move(value));
 }
 
-std::string jsonDocument(const nlohmann::ordered_json& value) {
-  return documentOf(value);
+std::string jsonDocument(nlohmann::ordered_json value) {
+  return documentOf(std::move(value));
 }
 
 double jsonNumber(float value) {
@@ -120,7 +122,7 @@ std::string runJson(const RunRecord& record) {
     object["years"] = json::array();
     object["summary"] = json();
   }
-  return jsonDocument(object);
+  return jsonDocument(std::move(object));
 }
 
 }  // namespace kajiyama::batch

@@ -27,8 +27,8 @@ std::string runJson(const RunRecord& record);
 // path of any bytes still gives valid JSON:
 //   {"input": "obs\xFF.csv"} -> {"input": "obs\uFFFD.csv"}
 // Every JSON the batch writes goes out through one of these.
-std::string jsonDocument(const nlohmann::json& value);
-std::string jsonDocument(const nlohmann::ordered_json& value);
+std::string jsonDocument(nlohmann::json value);
+std::string jsonDocument(nlohmann::ordered_json value);
 
 // The double whose shortest text is that of `value`, for JSON: 0.35f gives
 // 0.35, not 0.3499999940395355, and the number reads back to the same float.
