@@ -2,13 +2,14 @@
 on threads, and run called from several Python threads at once."""
 
 import os
+import subprocess
+import sys
 import threading
-import time
 
 import pytest
 
 import kajiyama
-from conftest import HANTAN
+from conftest import HANTAN, OBSERVED, package_environment
 
 
 def outcome(run):
@@ -99,30 +100,48 @@ def test_python_threads_at_once_give_the_same_results(all_inputs):
             assert a == b, (thread, path)
 
 
+# Each run reads its input from a FIFO that a Python thread of the same
+# process writes only once the run waits for it: a core that held the
+# interpreter's lock while it computes would wait for ever. In a child
+# process, so that such a fault fails the test at its time limit.
+WAIT_FOR_A_WRITER = """
+import os, shutil, sys, tempfile, threading
+import kajiyama
+data = open(sys.argv[1], "rb").read()
+directory = tempfile.mkdtemp()
+
+def fifos(count):
+    paths = [os.path.join(directory, f"in{i}-{n}.dat")
+             for n in range(count)]
+    for path in paths:
+        os.mkfifo(path)
+    def write(path):
+        with open(path, "wb") as fifo:  # waits for the run to open it
+            fifo.write(data)
+    for path in paths:
+        threading.Thread(target=write, args=(path,)).start()
+    return paths
+
+for i, call in enumerate([
+        lambda: [kajiyama.run(fifos(1)[0])],
+        lambda: kajiyama.run_many(fifos(3), jobs=3),
+        lambda: [kajiyama.calibrate(fifos(1)[0], sys.argv[2])]]):
+    for result in call():
+        print(i, len(getattr(result, "report", b"")) or result.k)
+shutil.rmtree(directory)
+"""
+
+
 def test_the_lock_is_released_while_runs_compute():
-    # A Python thread keeps running while the compiled core computes: the
-    # longest pause between its steps is a small part of the computing
-    # time, where a core that held the lock would stop it throughout.
-    steps = []
-    stop = threading.Event()
-
-    def step():
-        while not stop.is_set():
-            steps.append(time.monotonic())
-            time.sleep(0.001)
-
-    stepper = threading.Thread(target=step)
-    stepper.start()
-    try:
-        time.sleep(0.02)
-        start = time.monotonic()
-        kajiyama._core.run_many([(str(HANTAN), os.devnull, "in", "out")] *
-                                1500, 1)
-        end = time.monotonic()
-    finally:
-        stop.set()
-        stepper.join()
-    during = [start] + [t for t in steps if start < t < end] + [end]
-    longest = max(b - a for a, b in zip(during, during[1:]))
-    assert end - start > 0.2
-    assert longest < (end - start) / 3
+    if not hasattr(os, "mkfifo"):
+        pytest.skip("no FIFOs")
+    done = subprocess.run(
+        [sys.executable, "-c", WAIT_FOR_A_WRITER, str(HANTAN),
+         str(OBSERVED)], capture_output=True, text=True, timeout=60,
+        env=package_environment())
+    assert done.returncode == 0, done.stderr
+    report = len((HANTAN.parent / "hantan.out").read_bytes())
+    fit = kajiyama.calibrate(HANTAN, OBSERVED).k
+    assert done.stdout.split("\n") == [
+        f"0 {report}", f"1 {report}", f"1 {report}", f"1 {report}",
+        f"2 {fit}", ""]
