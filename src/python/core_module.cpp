@@ -6,7 +6,6 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include <exception>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -255,20 +254,13 @@ std::tuple<std::string, std::string> calibrateInput(
   return {"ok", json.dump()};
 }
 
+// An exception of a run (out of memory) is thrown on once every thread
+// has ended, and becomes a Python exception.
 std::vector<RunData> runJobs(const std::vector<RunJob>& jobs,
                              unsigned threads) {
   std::vector<RunData> runs(jobs.size());
-  std::vector<std::exception_ptr> faults(jobs.size());
-  batch::forEachOnThreads(jobs.size(), threads, [&](std::size_t i) {
-    try {
-      runs[i] = runJob(jobs[i]);
-    } catch (...) {
-      faults[i] = std::current_exception();
-    }
-  });
-  for (const std::exception_ptr& fault : faults) {
-    if (fault) std::rethrow_exception(fault);
-  }
+  batch::forEachOnThreads(jobs.size(), threads,
+                          [&](std::size_t i) { runs[i] = runJob(jobs[i]); });
   return runs;
 }
 
