@@ -62,40 +62,46 @@ struct Field {
 };
 
 // Keeps the fields of one record as the record layer reads them, each with
-// its width and decimals from the record's layout.
+// its width and decimals from the record's layout, in `fields` (whose
+// elements it reuses from one record to the next).
 class FieldCollector final : public records::FieldObserver {
  public:
-  explicit FieldCollector(const records::Layout& layout) : layout_(layout) {}
+  FieldCollector(const records::Layout& layout, std::vector<Field>& fields)
+      : layout_(layout), fields_(fields) {}
 
   void fieldRead(const records::FieldRead& read) override {
     const input::FieldColumns columns =
-        input::fieldColumns(layout_, static_cast<int>(fields.size()));
-    Field field;
+        input::fieldColumns(layout_, static_cast<int>(count_));
+    if (count_ == fields_.size()) fields_.emplace_back();
+    Field& field = fields_[count_++];
     field.kind = read.kind;
     field.column = read.column;
     field.width = columns.width;
     field.decimals = columns.decimals;
-    field.text = std::string(read.text);
-    if (read.endedByComma) field.commaColumn = read.column + read.taken - 1;
+    field.text.assign(read.text);
+    field.commaColumn = read.endedByComma ? read.column + read.taken - 1 : 0;
     field.integer = read.integer;
     field.real = read.real;
     field.failure = read.failure;
-    fields.push_back(std::move(field));
   }
 
-  std::vector<Field> fields;
+  // The fields of the record read.
+  std::span<const Field> fields() const { return {fields_.data(), count_}; }
 
  private:
   const records::Layout& layout_;
+  std::vector<Field>& fields_;
+  std::size_t count_ = 0;
 };
 
 // A record read, or the end of the file where it was due.
 struct RecordRead {
-  bool ended = false;         // the file ended where the record was due
-  long endLine = 0;           // then: the line that was due
-  std::string_view bytes;     // the record, without its LF
-  std::vector<Field> fields;  // in the order read; a failed one last
-  bool failed = false;        // a field could not be read: the last one
+  bool ended = false;      // the file ended where the record was due
+  long endLine = 0;        // then: the line that was due
+  std::string_view bytes;  // the record, without its LF
+  // In the order read; one that failed is the last. Valid until the next
+  // record is read.
+  std::span<const Field> fields;
 };
 
 // `what` when it is a text; what it gives when it is a function: the names
@@ -214,33 +220,31 @@ class Checker {
   // block), through its layout as the run reads it, and notes where it is.
   RecordRead read(RecordKind kind, int yearRow = 0) {
     const records::Layout& layout = input::layoutOf(kind);
-    records::Text80 text{};
-    int32_t integers[2] = {};
-    float reals[MONTHS] = {};
-    std::vector<records::Target> targets;
-    int integerCount = 0;
-    int realCount = 0;
+    // Items for the layout's data descriptors, in their order.
+    std::array<records::Target, 3> targets;
+    std::size_t items = 0;
+    int integers = 0;
+    int reals = 0;
     for (int i = 0; i < layout.size; ++i) {
       const records::Descriptor& d = layout.descriptors[i];
-      if (d.kind == DescriptorKind::kText)
-        targets.push_back(records::text(text));
-      if (d.kind == DescriptorKind::kInteger) {
-        targets.push_back(records::integer(integers[integerCount++]));
-      }
-      if (d.kind == DescriptorKind::kReal) {
-        targets.push_back(records::reals(std::span<float>(
-            reals + realCount, static_cast<std::size_t>(d.count))));
-        realCount += d.count;
+      if (d.kind == DescriptorKind::kText) {
+        targets[items++] = records::text(text_);
+      } else if (d.kind == DescriptorKind::kInteger) {
+        targets[items++] = records::integer(integers_[integers++]);
+      } else if (d.kind == DescriptorKind::kReal) {
+        targets[items++] = records::reals(std::span<float>(
+            reals_.data() + reals, static_cast<std::size_t>(d.count)));
+        reals += d.count;
       }
     }
 
     log_.begin(kind, yearRow);
-    FieldCollector collector(layout);
+    FieldCollector collector(layout, fields_);
     RecordRead record;
     const long before = unit_.recordsBegun();
     try {
       const records::ReadResult result = records::readUnit(
-          unit_, layout, targets,
+          unit_, layout, std::span(targets.data(), items),
           /*endBranch=*/kind == RecordKind::kYearRow, &collector);
       if (result == records::ReadResult::kEndOfFile) {
         record.ended = true;
@@ -254,11 +258,11 @@ class Checker {
         record.endLine = end.failure->line;
         return record;
       }
-      record.failed = true;
+      // The rest of the record is not read.
       unit_.skipRecord();
     }
     record.bytes = unit_.record();
-    record.fields = std::move(collector.fields);
+    record.fields = collector.fields();
     return record;
   }
   // The line of the record read last.
@@ -681,6 +685,12 @@ class Checker {
 
   records::MemoryUnit unit_;
   input::RecordLog log_;
+  // What a record's fields are read into, and what the record layer told of
+  // them.
+  records::Text80 text_{};
+  std::array<int32_t, 2> integers_{};
+  std::array<float, MONTHS> reals_{};
+  std::vector<Field> fields_;
   std::string file_;
   std::vector<Diagnostic> findings_;
 };
@@ -718,6 +728,16 @@ std::vector<Diagnostic> checkInputFile(const std::string& path) {
     }
   }
   return findings;
+}
+
+std::vector<Diagnostic> inputWarnings(const std::string& path) {
+  std::string bytes;
+  if (readWholeFile(path, bytes) != Failure::kNone) return {};
+  std::vector<Diagnostic> warnings = checkInput(bytes, path);
+  std::erase_if(warnings, [](const Diagnostic& finding) {
+    return finding.severity != Severity::kWarning;
+  });
+  return warnings;
 }
 
 int checkStatus(const std::vector<Diagnostic>& findings) {
