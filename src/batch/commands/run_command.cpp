@@ -34,6 +34,9 @@ void addRunCommand(CLI::App& app, int& exitStatus) {
   run->add_flag("--svg", options->svg, "also write the hydrograph <stem>.svg");
   run->add_flag("-q,--quiet", options->quiet,
                 "show only the messages of failed runs");
+  run->add_flag("--strict", options->strict,
+                "fail a run whose input check warns of (its report is still "
+                "written)");
   run->callback([options, &exitStatus] {
     const std::vector<std::string> clashes = outputClashes(*options);
     if (!clashes.empty()) {

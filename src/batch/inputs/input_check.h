@@ -27,6 +27,11 @@ std::vector<Diagnostic> checkInput(std::string_view bytes,
 // error too.
 std::vector<Diagnostic> checkInputFile(const std::string& path);
 
+// The warnings of checkInput for the file at `path`, without running its
+// stages: what `kajiyama-batch run` shows beside the run's own messages.
+// None when the file can't be read (the run says why).
+std::vector<Diagnostic> inputWarnings(const std::string& path);
+
 inline constexpr int CHECK_CLEAN = 0;
 inline constexpr int CHECK_ERRORS = 1;
 inline constexpr int CHECK_WARNINGS = 3;

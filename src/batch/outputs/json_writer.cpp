@@ -87,6 +87,11 @@ std::string runJson(const RunRecord& record) {
     messages.push_back(messageJson(diagnostic));
   }
   object["messages"] = messages;
+  json warnings = json::array();
+  for (const Diagnostic& diagnostic : record.warnings) {
+    warnings.push_back(messageJson(diagnostic));
+  }
+  object["warnings"] = warnings;
 
   const WatershedResult empty;
   const WatershedResult& result =

@@ -11,11 +11,13 @@
 namespace kajiyama::batch {
 
 struct RunRecord {
-  std::string input;   // the path as given
-  std::string report;  // where the report went
-  int status = 0;      // the run's exit status
-  std::vector<Diagnostic> messages;
+  std::string input;                 // the path as given
+  std::string report;                // where the report went
+  int status = 0;                    // the run's exit status
+  std::vector<Diagnostic> messages;  // the run's own
   const WatershedResult* result = nullptr;
+  // What check warns of in the input.
+  std::vector<Diagnostic> warnings;
 };
 
 // Pretty-printed with two blanks, ended by LF.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
@@ -12,6 +13,7 @@
 
 #include "batch/diagnostics/diagnostics.h"
 #include "batch/files/file_bytes.h"
+#include "batch/inputs/input_check.h"
 #include "batch/outputs/csv_writer.h"
 #include "batch/outputs/json_writer.h"
 #include "batch/outputs/svg_hydrograph.h"
@@ -108,6 +110,19 @@ Finished runInput(const BatchOptions& options, const std::string& input,
   const RunOutcome outcome = runOne(
       input, report, results ? StationRows::kKept : StationRows::kDropped);
   std::vector<Diagnostic> messages = runDiagnostics(outcome, input, report);
+  // What check says of the input: its warnings go with the run's messages,
+  // those of the input in the order of its lines.
+  const std::vector<Diagnostic> warnings = inputWarnings(input);
+  messages.insert(messages.end(), warnings.begin(), warnings.end());
+  std::stable_sort(messages.begin(), messages.end(),
+                   [&input](const Diagnostic& a, const Diagnostic& b) {
+                     const bool aOther = a.file != input;
+                     const bool bOther = b.file != input;
+                     if (aOther != bOther) return bOther;
+                     if (aOther) return false;
+                     return a.line != b.line ? a.line < b.line
+                                             : a.column < b.column;
+                   });
   const WatershedResult result =
       results ? readWatershedResult(outcome) : WatershedResult{};
 
@@ -140,7 +155,8 @@ Finished runInput(const BatchOptions& options, const std::string& input,
     std::error_code ignored;
     fs::remove(path, ignored);
   }
-  bool succeeded = outcome.status == 0;
+  bool succeeded =
+      outcome.status == 0 && !(options.strict && !warnings.empty());
   for (const Output& output : outputs) {
     std::string why;
     if (!writeWholeFile(output.path, output.bytes, why)) {
@@ -150,7 +166,12 @@ Finished runInput(const BatchOptions& options, const std::string& input,
     }
   }
   if (options.json) {
-    RunRecord record{input, report, outcome.status, messages, &result};
+    std::vector<Diagnostic> runMessages;
+    for (const Diagnostic& message : messages) {
+      if (message.severity == Severity::kError) runMessages.push_back(message);
+    }
+    RunRecord record{input,       report,  outcome.status,
+                     runMessages, &result, warnings};
     if (!succeeded && outcome.status == 0) record.status = 1;
     const std::string path = base + ".json";
     std::string why;
@@ -163,7 +184,9 @@ Finished runInput(const BatchOptions& options, const std::string& input,
 
   Finished finished;
   finished.succeeded = succeeded;
+  // Quiet: nothing of a run that succeeded, its warnings neither.
   for (const Diagnostic& message : messages) {
+    if (options.quiet && succeeded) break;
     finished.text += formatDiagnostic(message);
   }
   if (lineEach) {

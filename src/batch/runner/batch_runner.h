@@ -18,6 +18,7 @@ struct BatchOptions {
   bool json = false;
   bool svg = false;
   bool quiet = false;
+  bool strict = false;  // a run whose input check warns of fails
 };
 
 // Where the outputs of `input` go: `<dir>/<stem>` without an extension.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -132,7 +133,11 @@ TEST(BatchRun, ABlockWithoutYearRowsHasItsResults) {
   dir.write("X.DAT", input);
   const ProgramResult run =
       runBatch(dir.path(), {"run", "--csv", "--json", "X.DAT"});
-  EXPECT_EQ(run.error, "ok      X.DAT -> X.out\n");
+  EXPECT_EQ(run.error,
+            "X.DAT:14:1: warning: the closing record counts 1 year and "
+            "station block 1 (line 6) -1 years: the area rainfall of the "
+            "years above -1 lacks this station's share\n"
+            "ok      X.DAT -> X.out\n");
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.read("X.out"), consoleRun(input, prepareNothing).report);
@@ -143,6 +148,74 @@ TEST(BatchRun, ABlockWithoutYearRowsHasItsResults) {
   EXPECT_EQ(names, (std::vector<std::string>{"X.DAT", "X.json", "X.out",
                                              "X.runoff.csv", "X.stations.csv",
                                              "X.summary.csv"}));
+}
+
+// What check warns of in an input comes on standard error with the run's
+// messages, before the input's line, and in its JSON; --strict fails such a
+// run, its report and results still written.
+TEST(BatchRun, WarningsOfTheCheckAndStrict) {
+  const std::string warned =
+      joined({"TEST BASIN", "    1   50.000", "BLOCK ONE", "    3",
+              "SEOUL \xBC\xAD\xBF\xEF", "    1   50.000",
+              "          1990   -5.0  20.0  30.0  40.0  50.0  60.0"
+              "  70.0  80.0  90.0 100.0 110.0 120.0",
+              "1", "    1  2.50000"});
+  const std::string warnings =
+      "X.DAT:7:16: warning: the rainfall of month 1 of year row 1 of station "
+      "block 1 is -5 mm, outside 0 to 1500 mm\n"
+      "X.DAT:9:6: warning: the watershed coefficient K is 2.5, outside 0 to "
+      "2\n";
+  const nlohmann::json warningsJson = nlohmann::json::parse(R"([
+    {"file": "X.DAT", "severity": "warning", "line": 7, "column": 16,
+     "text": "the rainfall of month 1 of year row 1 of station block 1 is -5 mm, outside 0 to 1500 mm"},
+    {"file": "X.DAT", "severity": "warning", "line": 9, "column": 6,
+     "text": "the watershed coefficient K is 2.5, outside 0 to 2"}])");
+  const std::string report = consoleRun(warned, prepareNothing).report;
+  struct Case {
+    std::vector<std::string> options;
+    std::string error;
+    int status;
+  };
+  const Case cases[] = {
+      {{}, warnings + "ok      X.DAT -> X.out\n", 0},
+      {{"--strict"}, warnings + "failed  X.DAT (exit status 1)\n", 1},
+      {{"--quiet"}, "", 0},
+      {{"--quiet", "--strict"}, warnings, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.options));
+    TempDir dir;
+    dir.write("X.DAT", warned);
+    std::vector<std::string> arguments = {"run", "--json", "--csv"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back("X.DAT");
+    const ProgramResult run = runBatch(dir.path(), arguments);
+    EXPECT_EQ(run.error, c.error);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.status, c.status);
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : filesUnder(dir.path())) {
+      names.push_back(name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"X.DAT", "X.json", "X.out",
+                                               "X.runoff.csv", "X.stations.csv",
+                                               "X.summary.csv"}));
+    EXPECT_EQ(dir.read("X.DAT"), warned);
+    EXPECT_EQ(dir.read("X.out"), report);
+    const nlohmann::json json = nlohmann::json::parse(dir.read("X.json"));
+    EXPECT_EQ(json["warnings"], warningsJson);
+    EXPECT_EQ(json["messages"], nlohmann::json::array());
+    EXPECT_EQ(json["status"], c.status);
+    EXPECT_EQ(json["succeeded"], c.status == 0);
+  }
+
+  // A clean input passes --strict.
+  TempDir dir;
+  dir.write("X.DAT", joined(basinLines()));
+  const ProgramResult clean =
+      runBatch(dir.path(), {"run", "--strict", "X.DAT"});
+  EXPECT_EQ(clean.error, "ok      X.DAT -> X.out\n");
+  EXPECT_EQ(clean.status, 0);
 }
 
 // Each way a run fails: the batch writes the report the console program
@@ -226,7 +299,14 @@ TEST(BatchRun, FailedRunsKeepTheConsoleProgramsReportAndSayWhereAndWhy) {
        129},
       {"a weighted rainfall beyond the single range",
        basinWith(6, "    1  3.0E+38"), prepareNothing,
-       "X.DAT: error: M6104 floating-point error: overflow\n", 132},
+       "X.DAT: error: M6104 floating-point error: overflow\n"
+       // What check says of the input comes with the run's messages, in the
+       // order of the lines.
+       "X.DAT:2:6: warning: the station areas add up to "
+       "300000000549775575777803994281145270272.000 km\xC2\xB2 and the "
+       "watershed area is 50.000 km\xC2\xB2: the area rainfall comes out "
+       "scaled by 6e+36\n",
+       132},
       {"no input data file", "", prepareNothing,
        "X.DAT: error: F6416 file not found\n", 1},
       {"an input that is a directory", "",
@@ -250,7 +330,22 @@ TEST(BatchRun, FailedRunsKeepTheConsoleProgramsReportAndSayWhereAndWhy) {
        1},
       {"binary garbage", readFile(KAJIYAMA_TEST_DATA "/hostile/garbage.bin"),
        prepareNothing,
-       "X.DAT:2:1: error: F6101 invalid INTEGER in the watershed area record\n",
+       "X.DAT:1:1: warning: the watershed name is not valid EUC-KR text\n"
+       "X.DAT:2:1: error: F6101 invalid INTEGER in the watershed area record\n"
+       "X.DAT:2:3: warning: byte 0xA6 in the watershed area record is neither "
+       "ASCII nor EUC-KR text: columns count bytes, and a character of more "
+       "bytes than it shows columns moves every field after it\n"
+       "X.DAT:3:5: warning: the heading of station block 1 is not valid "
+       "EUC-KR text\n"
+       "X.DAT:4:4: warning: byte 0x8B in the station number record is neither "
+       "ASCII nor EUC-KR text: columns count bytes, and a character of more "
+       "bytes than it shows columns moves every field after it\n"
+       "X.DAT:5:4: warning: the station name of station block 1 is not valid "
+       "EUC-KR text\n"
+       "X.DAT:6:3: warning: byte 0xEF in the year count and station area "
+       "record is neither ASCII nor EUC-KR text: columns count bytes, and a "
+       "character of more bytes than it shows columns moves every field "
+       "after it\n",
        1},
   };
   for (const Case& c : cases) {

@@ -64,6 +64,10 @@ const std::vector<MessageCase>& messageCases() {
         {7, std::nullopt},
         {8, std::nullopt},
         {17, "    2   0.3x000"}},
+       // With what check says of the input, in the order of the columns.
+       "in.dat:15:1: warning: the closing record counts 2 years and station "
+       "block 1 (line 6) -1 years: the area rainfall of the years above -1 "
+       "lacks this station's share\n"
        "in.dat:15:6: error: F6103 invalid REAL in the closing record\n"},
       {"BadMonthInTheLastYearRow",
        {{15, rowWith("ST-02", 2002, 2, "2a.5")}},
