@@ -331,22 +331,34 @@ class WatchedSource {
   int last_ = RECORD_END;
 };
 
-// Collects the numeric field under `d` at the unit's column by the general
-// rule, converts its text with `convert` and tells `observer` of it.
+// Collects the numeric field under `d` at the unit's column, converts its
+// text with `convert` and tells `observer` of it.
 template <class Convert>
 auto observedField(Unit& unit, const Descriptor& d, FieldObserver& observer,
                    Convert convert) {
-  const int column = unit.column() + 1;
-  WatchedSource source(unit);
-  std::string text;
-  collectNumericField(source, d.width, text);
-  const auto field = convert(std::string_view(text));
   FieldRead read;
   read.kind = d.kind;
-  read.column = column;
-  read.taken = unit.column() + 1 - column;
-  read.endedByComma = source.last() == ',';
-  read.text = text;
+  read.column = unit.column() + 1;
+  char buffered[BUFFERED_FIELD_WIDTH];
+  std::string text;
+  if (d.width <= BUFFERED_FIELD_WIDTH && unit.buffers(d.width) &&
+      unit.buffered().end - unit.buffered().pos >= d.width) {
+    // All its bytes are in the buffer: a comma is the last byte taken.
+    BufferedBytes bytes = unit.buffered();
+    const CollectedField field =
+        collectNumericField(bytes.pos, d.width, buffered);
+    read.endedByComma = field.taken > 0 && bytes.pos[field.taken - 1] == ',';
+    bytes.pos += field.taken;
+    unit.moveTo(bytes);
+    read.text = {buffered, field.length};
+  } else {
+    WatchedSource source(unit);
+    collectNumericField(source, d.width, text);
+    read.endedByComma = source.last() == ',';
+    read.text = text;
+  }
+  read.taken = unit.column() + 1 - read.column;
+  const auto field = convert(read.text);
   if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>,
                                RealField>) {
     read.real = field.value;
@@ -368,21 +380,14 @@ void readRealFields(Unit& unit, const Descriptor& d, float* values, int count,
   const auto convert = [decimals](std::string_view text) {
     return convertReal(text, decimals);
   };
-  if (observer != nullptr) {
-    for (int done = 0; done < count; ++done) {
-      const int column = unit.column() + 1;
-      const RealField field = observedField(unit, d, *observer, convert);
-      if (field.failure != Failure::kNone) {
-        failureStop(field.failure, Statement::kRead, unit, column);
-      }
-      values[done] = field.value;
-    }
-    return;
-  }
   for (int done = 0;;) {
     BufferedBytes bytes = unit.buffered();
     const int plain = convertPlainRealFields(
         bytes.pos, bytes.end, d.width, d.decimals, values + done, count - done);
+    if (observer != nullptr && plain > 0) {
+      observer->plainFields(
+          {unit.column() + 1, d.width, bytes.pos, values + done, plain});
+    }
     bytes.pos += static_cast<std::ptrdiff_t>(plain) * d.width;
     unit.moveTo(bytes);
     done += plain;
@@ -390,7 +395,9 @@ void readRealFields(Unit& unit, const Descriptor& d, float* values, int count,
 
     // The column of the field's first byte, for a failure.
     const int column = unit.column() + 1;
-    const RealField field = convertField(unit, d.width, convert);
+    const RealField field = observer != nullptr
+                                ? observedField(unit, d, *observer, convert)
+                                : convertField(unit, d.width, convert);
     if (field.failure != Failure::kNone) {
       failureStop(field.failure, Statement::kRead, unit, column);
     }
@@ -412,7 +419,14 @@ void readFields(Unit& unit, const Descriptor& d, const Target& item,
       if (observer != nullptr) {
         FieldRead read;
         read.column = unit.column() + 1;
-        const int kept = readText(unit, width, bytes, length);
+        int kept = 0;
+        if (unit.buffers(width)) {
+          BufferedBytes source = unit.buffered();
+          kept = readText(source, width, bytes, length);
+          unit.moveTo(source);
+        } else {
+          kept = readText(unit, width, bytes, length);
+        }
         read.taken = unit.column() + 1 - read.column;
         read.text = {bytes, static_cast<std::size_t>(kept)};
         observer->fieldRead(read);

@@ -140,10 +140,24 @@ struct FieldRead {
   Failure failure = Failure::kNone;
 };
 
-// Told of each data field a read statement reads, in the order read.
+// F fields of one descriptor that a read statement read in one pass each,
+// one after another: each a plain number (blanks, a sign, digits and at
+// most one point) that fills its width, so no comma or line end cut it.
+struct PlainFields {
+  int column = 0;  // 1-based column of the first one's first byte
+  int width = 0;
+  const char* bytes = nullptr;    // the first one's bytes in the record
+  const float* values = nullptr;  // their values, one per field
+  int count = 0;
+};
+
+// Told of each data field a read statement reads, in the order read: a field
+// read by the general rules through fieldRead, plain F fields read in one
+// pass, as the run reads them, through plainFields.
 class FieldObserver {
  public:
   virtual void fieldRead(const FieldRead& field) = 0;
+  virtual void plainFields(const PlainFields& fields) = 0;
 
  protected:
   ~FieldObserver() = default;
@@ -163,8 +177,7 @@ inline ReadResult readUnit(RecordUnits& units, int unit, const Layout& layout,
 }
 
 // The same statement on `unit` itself. `observer`, if any, is told of every
-// field as it is read; its fields are then read by the general rules alone,
-// one at a time, which give the same values.
+// field as it is read.
 ReadResult readUnit(Unit& unit, const Layout& layout,
                     std::span<const Target> items, bool endBranch = false,
                     FieldObserver* observer = nullptr);

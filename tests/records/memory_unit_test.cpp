@@ -21,18 +21,20 @@ namespace {
 constexpr Layout AREA = layout("(I5,F10.3)");
 constexpr Layout ROW = layout("(10X,A5,3F6.1)");
 
-// A field as the observer was told of it.
+// A field as the observer was told of it: its text for one read by the
+// general rules, its bytes for a plain one.
 struct Told {
   int column;
   int taken;
   bool comma;
   std::string text;
+  bool plain = false;
   bool operator==(const Told&) const = default;
 };
 
 void PrintTo(const Told& t, std::ostream* out) {
   *out << "{" << t.column << ", " << t.taken << ", " << t.comma << ", \""
-       << t.text << "\"}";
+       << t.text << "\"" << (t.plain ? ", plain}" : "}");
 }
 
 class Collect final : public FieldObserver {
@@ -41,7 +43,17 @@ class Collect final : public FieldObserver {
     told.push_back({field.column, field.taken, field.endedByComma,
                     std::string(field.text)});
   }
+  void plainFields(const PlainFields& fields) override {
+    for (int i = 0; i < fields.count; ++i) {
+      told.push_back({fields.column + i * fields.width, fields.width, false,
+                      std::string(fields.bytes + i * fields.width,
+                                  static_cast<std::size_t>(fields.width)),
+                      true});
+      values.push_back(fields.values[i]);
+    }
+  }
   std::vector<Told> told;
+  std::vector<float> values;  // of the plain fields
 };
 
 struct Reading {
@@ -73,7 +85,9 @@ TEST(MemoryUnit, TheObserverIsToldWhereEachFieldBeganAndWhatItTook) {
     std::vector<Told> told;
   };
   const Case cases[] = {
-      {"    1   300.000", {{1, 5, false, "1"}, {6, 10, false, "300.000"}}},
+      // A plain number is told of with its bytes as they stand.
+      {"    1   300.000",
+       {{1, 5, false, "1"}, {6, 10, false, "   300.000", true}}},
       // A comma ends a field: the next begins right after it.
       {"  1,2 1,300.0", {{1, 4, true, "1"}, {5, 4, true, "21"}}},
       // Blanks and leading zeros are dropped from the text, not the bytes.
@@ -147,12 +161,13 @@ TEST(MemoryUnit, YearRowsGiveTheValuesOfThePlainRead) {
     EXPECT_EQ(rows, (std::vector<std::array<float, 3>>{{10.0f, 2.0f, 530.0f},
                                                        {5.5f, 0.0f, -1.5f}}));
     if (observe) {
+      EXPECT_EQ(collect.values, (std::vector<float>{10.0f, 5.5f}));
       EXPECT_EQ(collect.told, (std::vector<Told>{{11, 5, false, "2001 "},
-                                                 {16, 6, false, "10.0"},
+                                                 {16, 6, false, "  10.0", true},
                                                  {22, 5, true, "20"},
                                                  {27, 6, false, "530.0"},
                                                  {11, 5, false, "2002 "},
-                                                 {16, 6, false, "55"},
+                                                 {16, 6, false, "    55", true},
                                                  {22, 6, false, ""},
                                                  {28, 4, false, "-1.5"}}));
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <span>
@@ -21,6 +22,7 @@
 #include "input/input_format.h"
 #include "input/record_log.h"
 #include "records/failures.h"
+#include "records/field_input.h"
 #include "records/layout.h"
 #include "records/memory_unit.h"
 #include "records/run_end.h"
@@ -54,20 +56,29 @@ struct Field {
   int column = 0;  // 1-based, where the field begins
   int width = 0;
   int decimals = 0;
-  std::string text;     // the bytes taken (A), or the collected text (I, F)
+  // The bytes taken (A), or the collected text (I, F); for a plain F field
+  // read in one pass, its bytes as they stand. Valid until the next record
+  // is read.
+  std::string_view text;
+  bool plain = false;
   int commaColumn = 0;  // where a comma ended the field, 0 when none did
   int32_t integer = 0;
   float real = 0.0f;
   Failure failure = Failure::kNone;
 };
 
+// Room for the texts of one record's fields that only the record layer
+// held: the longest record has 13 fields of up to 64 bytes.
+using FieldTexts = std::array<char, 1024>;
+
 // Keeps the fields of one record as the record layer reads them, each with
 // its width and decimals from the record's layout, in `fields` (whose
-// elements it reuses from one record to the next).
+// elements it reuses from one record to the next) and `texts`.
 class FieldCollector final : public records::FieldObserver {
  public:
-  FieldCollector(const records::Layout& layout, std::vector<Field>& fields)
-      : layout_(layout), fields_(fields) {}
+  FieldCollector(const records::Layout& layout, std::vector<Field>& fields,
+                 FieldTexts& texts)
+      : layout_(layout), fields_(fields), texts_(texts) {}
 
   void fieldRead(const records::FieldRead& read) override {
     const input::FieldColumns columns =
@@ -78,11 +89,40 @@ class FieldCollector final : public records::FieldObserver {
     field.column = read.column;
     field.width = columns.width;
     field.decimals = columns.decimals;
-    field.text.assign(read.text);
+    if (read.kind == DescriptorKind::kText) {
+      field.text = read.text;  // in the item, which the record layer filled
+    } else {
+      const std::size_t size =
+          std::min(read.text.size(), texts_.size() - textsUsed_);
+      std::copy_n(read.text.data(), size, texts_.data() + textsUsed_);
+      field.text = {texts_.data() + textsUsed_, size};
+      textsUsed_ += size;
+    }
+    field.plain = false;
     field.commaColumn = read.endedByComma ? read.column + read.taken - 1 : 0;
     field.integer = read.integer;
     field.real = read.real;
     field.failure = read.failure;
+  }
+
+  void plainFields(const records::PlainFields& read) override {
+    const int decimals =
+        input::fieldColumns(layout_, static_cast<int>(count_)).decimals;
+    for (int i = 0; i < read.count; ++i) {
+      if (count_ == fields_.size()) fields_.emplace_back();
+      Field& field = fields_[count_++];
+      field.kind = DescriptorKind::kReal;
+      field.column = read.column + i * read.width;
+      field.width = read.width;
+      field.decimals = decimals;
+      field.text = {read.bytes + static_cast<std::ptrdiff_t>(i) * read.width,
+                    static_cast<std::size_t>(read.width)};
+      field.plain = true;
+      field.commaColumn = 0;
+      field.integer = 0;
+      field.real = read.values[i];
+      field.failure = Failure::kNone;
+    }
   }
 
   // The fields of the record read.
@@ -91,7 +131,9 @@ class FieldCollector final : public records::FieldObserver {
  private:
   const records::Layout& layout_;
   std::vector<Field>& fields_;
+  FieldTexts& texts_;
   std::size_t count_ = 0;
+  std::size_t textsUsed_ = 0;
 };
 
 // A record read, or the end of the file where it was due.
@@ -138,11 +180,11 @@ std::string areaText(double area) {
   return text;
 }
 
-std::string trimmed(std::string_view text) {
+std::string_view trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   const std::size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
+  return text.substr(first, last - first + 1);
 }
 
 bool isBlankRecord(std::string_view record) {
@@ -171,9 +213,16 @@ bool looksLikeUtf8(std::string_view bytes) {
 }
 
 bool hasHighByte(std::string_view bytes) {
-  return std::any_of(bytes.begin(), bytes.end(), [](char c) {
-    return static_cast<unsigned char>(c) >= 0x80;
-  });
+  // Eight bytes at a time: the top bit of any of them.
+  std::uint64_t any = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    any |= word;
+  }
+  for (; i < bytes.size(); ++i) any |= static_cast<unsigned char>(bytes[i]);
+  return (any & 0x8080808080808080u) != 0;
 }
 
 std::string hexByte(unsigned char byte) {
@@ -204,7 +253,8 @@ class Checker {
     int32_t station = 0;
     int32_t yearCount = 0;
     std::optional<float> area;
-    std::vector<std::string> labels;  // trimmed, one per year row read
+    // Trimmed, one per year row read, in the bytes of the file.
+    std::vector<std::string_view> labels;
   };
 
   void error(long line, int column, std::string message) {
@@ -239,7 +289,7 @@ class Checker {
     }
 
     log_.begin(kind, yearRow);
-    FieldCollector collector(layout, fields_);
+    FieldCollector collector(layout, fields_, fieldTexts_);
     RecordRead record;
     const long before = unit_.recordsBegun();
     try {
@@ -296,6 +346,11 @@ class Checker {
   // is neither ASCII nor part of an EUC-KR character (2 bytes, 2 columns).
   void checkAscii(std::string_view record, int from, int to,
                   std::string_view columnsName) {
+    if (static_cast<std::size_t>(from) > record.size() ||
+        !hasHighByte(record.substr(static_cast<std::size_t>(from - 1),
+                                   static_cast<std::size_t>(to - from + 1)))) {
+      return;
+    }
     int column = from;
     while (column <= to && static_cast<std::size_t>(column) <= record.size()) {
       const std::string_view rest = record.substr(column - 1);
@@ -341,8 +396,9 @@ class Checker {
     }
     const bool noPoint = field->kind == DescriptorKind::kReal &&
                          field->real != 0.0f &&
-                         field->text.find('.') == std::string::npos;
+                         field->text.find('.') == std::string_view::npos;
     if (field->commaColumn == 0 && !noPoint) return true;
+    const std::string text = collectedText(*field);
     const std::string value = field->kind == DescriptorKind::kInteger
                                   ? std::to_string(field->integer)
                                   : shortestFloat(field->real);
@@ -354,14 +410,24 @@ class Checker {
     }
     if (noPoint) {
       warning(line(), field->column,
-              nameOf(what) + ", `" + quoteBytes(field->text) +
+              nameOf(what) + ", `" + quoteBytes(text) +
                   "`, has no decimal point and reads as " + value +
                   (unit.empty() ? "" : " ") + std::string(unit) + " (" +
                   std::to_string(field->decimals) + " implied decimal" +
                   (field->decimals == 1 ? "" : "s") + "); write `" +
-                  quoteBytes(field->text) + ".`");
+                  quoteBytes(text) + ".`");
     }
     return true;
+  }
+
+  // The text the record layer collected from a numeric field.
+  static std::string collectedText(const Field& field) {
+    if (!field.plain) return std::string(field.text);
+    std::string text(field.text.size(), ' ');
+    const records::CollectedField collected = records::collectNumericField(
+        field.text.data(), field.width, text.data());
+    text.resize(collected.length);
+    return text;
   }
 
   // A name: UTF-8 where EUC-KR is read, or a character cut by the field.
@@ -653,12 +719,17 @@ class Checker {
     checkAscii(record.bytes, FIRST_MONTH_COLUMN, READ_COLUMNS, RAIN_COLUMNS);
 
     const Field* label = fieldOf(record, 0);
-    const std::string trimmedLabel = label ? trimmed(label->text) : "";
+    // The label's bytes in the record, which outlive the read.
+    const std::string_view trimmedLabel =
+        label ? trimmed(record.bytes.substr(
+                    static_cast<std::size_t>(label->column - 1),
+                    label->text.size()))
+              : std::string_view();
     block.labels.push_back(trimmedLabel);
     for (const Block& other : earlier) {
       if (label == nullptr) break;
       if (static_cast<int>(other.labels.size()) < year) continue;
-      const std::string& otherLabel = other.labels[year - 1];
+      const std::string_view otherLabel = other.labels[year - 1];
       if (otherLabel != trimmedLabel) {
         warning(line(), label->column,
                 "year `" + quoteBytes(trimmedLabel) + "` in " + where() +
@@ -671,6 +742,16 @@ class Checker {
 
     for (int month = 1; month <= MONTHS; ++month) {
       const Field* field = fieldOf(record, static_cast<std::size_t>(month));
+      // The common case at once: a plain number with its point, or 0, in
+      // the plausible range.
+      if (field != nullptr && field->plain &&
+          field->real >= LEAST_MONTHLY_RAIN &&
+          field->real <= MOST_MONTHLY_RAIN &&
+          (field->real == 0.0f ||
+           std::find(field->text.begin(), field->text.end(), '.') !=
+               field->text.end())) {
+        continue;
+      }
       const auto what = [&] {
         return "month " + std::to_string(month) + " of " + where();
       };
@@ -691,6 +772,7 @@ class Checker {
   std::array<int32_t, 2> integers_{};
   std::array<float, MONTHS> reals_{};
   std::vector<Field> fields_;
+  FieldTexts fieldTexts_{};
   std::string file_;
   std::vector<Diagnostic> findings_;
 };
