@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <span>
@@ -814,7 +815,11 @@ std::vector<Diagnostic> checkInputFile(const std::string& path) {
 
 std::vector<Diagnostic> inputWarnings(const std::string& path) {
   std::string bytes;
-  if (readWholeFile(path, bytes) != Failure::kNone) return {};
+  // A pipe, a FIFO or a device gave the run its bytes already, and would
+  // give other bytes, or none, a second time.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return {};
+  if (readWholeFile(path, bytes)) return {};
   std::vector<Diagnostic> warnings = checkInput(bytes, path);
   std::erase_if(warnings, [](const Diagnostic& finding) {
     return finding.severity != Severity::kWarning;

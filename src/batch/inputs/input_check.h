@@ -29,7 +29,8 @@ std::vector<Diagnostic> checkInputFile(const std::string& path);
 
 // The warnings of checkInput for the file at `path`, without running its
 // stages: what `kajiyama-batch run` shows beside the run's own messages.
-// None when the file can't be read (the run says why).
+// None when the file can't be read (the run says why) or is no regular
+// file: a pipe or FIFO can be read only once, by the run.
 std::vector<Diagnostic> inputWarnings(const std::string& path);
 
 inline constexpr int CHECK_CLEAN = 0;

@@ -95,7 +95,11 @@ TEST(OddCounts, AStationBlockWithoutYearRowsRunsToItsEnd) {
     dir.write("X.DAT", input);
     const ProgramResult run =
         runBatch(dir.path(), {"run", "--csv", "--json", "--svg", "X.DAT"});
-    EXPECT_EQ(run.error, "ok      X.DAT -> X.out\n");
+    // The run shows what check warns of.
+    std::string warning =
+        "X.DAT" + checkWarning + c.shown + " years" + checkEffect;
+    warning.replace(warning.find("COUNT"), 5, c.shown);
+    EXPECT_EQ(run.error, warning + "ok      X.DAT -> X.out\n");
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(dir.read("X.out"), console.report);
@@ -149,6 +153,9 @@ TEST(OddCounts, ABatchGoesOnPastFailingAndOddInputs) {
   const ProgramResult run = runBatch(dir.path(), arguments);
   EXPECT_EQ(run.error,
             "ok      a.dat -> a.out\n"
+            "none.dat:15:1: warning: the closing record counts 2 years and "
+            "station block 1 (line 6) -3 years: the area rainfall of the "
+            "years above -3 lacks this station's share\n"
             "ok      none.dat -> none.out\n"
             "bad.dat:11: error: station number 11 is outside 1 to 10\n"
             "failed  bad.dat (exit status 1)\n"

@@ -117,7 +117,22 @@ TEST(BatchOutputs, HostileNamesGiveSafeCsvValidJsonAndWellFormedSvg) {
   const ProgramResult run =
       runBatch(dir.path(), {"run", "--csv", "--json", "--svg", "in.dat"});
   EXPECT_EQ(run.output, "");
-  EXPECT_EQ(run.error, "ok      in.dat -> in.out\n");
+  // What check warns of comes first, its bytes escaped as in every message.
+  EXPECT_EQ(run.error,
+            "in.dat:1:10: warning: a TAB in the watershed name: every field is "
+            "counted in bytes and a TAB is one byte however wide it shows, so "
+            "the fields after it are not where they seem; use blanks\n"
+            "in.dat:14:11: warning: year `+2001` in year row 1 of station "
+            "block 2 where station block 1 has `-2001`: the stations are "
+            "summed row by row, whatever the year\n"
+            "in.dat:15:11: warning: a TAB in year row 2 of station block 2: "
+            "every field is counted in bytes and a TAB is one byte however "
+            "wide it shows, so the fields after it are not where they seem; "
+            "use blanks\n"
+            "in.dat:15:11: warning: year `\\x092002` in year row 2 of station "
+            "block 2 where station block 1 has `@2002`: the stations are "
+            "summed row by row, whatever the year\n"
+            "ok      in.dat -> in.out\n");
   EXPECT_EQ(run.status, 0);
 
   // Text cells that would start a formula are quoted text with a ' in
