@@ -16,7 +16,7 @@ shift || true
 targets=("$@")
 if [ "${#targets[@]}" -eq 0 ]; then
   targets=(fuzz_numeric_input fuzz_text_input fuzz_fixed_output fuzz_layout
-           fuzz_whole_run)
+           fuzz_whole_run fuzz_batch)
 fi
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DKAJIYAMA_FUZZERS=ON \
