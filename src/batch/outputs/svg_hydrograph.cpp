@@ -83,11 +83,13 @@ std::string escaped(std::string_view text) {
 }
 
 // A step of 1, 2 or 5 times a power of ten that cuts [0, top] into at most
-// `parts` pieces.
+// `parts` pieces; `top` itself where that power of ten is below the
+// smallest double (a top of a few subnormals), so the step is never 0.
 double niceStep(double top, int parts) {
   if (!(top > 0.0)) return 1.0;
   const double rough = top / parts;
   const double power = std::pow(10.0, std::floor(std::log10(rough)));
+  if (!(power > 0.0)) return top;
   for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
     if (factor * power >= rough) return factor * power;
   }

@@ -137,5 +137,39 @@ TEST(SvgGeometry, RainBarsAndRainAxisOnTheirOwnScale) {
   }
 }
 
+// Observed flows of a few subnormal doubles over computed flows of 0 and
+// below (a watershed area written negative): the discharge scale still has
+// a step, so its axis has two ticks, 0 at the foot of the panel and the
+// flow inside it (not at exactly 60 % of its height: the scale's top is
+// itself a subnormal, rounded to a multiple of the smallest one).
+TEST(SvgGeometry, DischargeAxisOfTheSmallestObservedFlow) {
+  TempDir dir;
+  dir.write("in.dat", fixtureWith({{2, "    1  -300.000"}}));
+  for (const char* flow : {"5e-324", "1e-323", "2e-323"}) {
+    SCOPED_TRACE(flow);
+    dir.write("obs.csv",
+              std::string("year,month,discharge_m3s\n2001,1,") + flow + "\n");
+    const ProgramResult run = runBatch(
+        dir.path(),
+        {"evaluate", "in.dat", "--observed", "obs.csv", "--svg", "h.svg"});
+    ASSERT_EQ(run.status, 0) << run.error;
+    // The grid lines across the hydrograph panel.
+    std::vector<double> grid;
+    for (const std::string& line :
+         elements(dir.read("h.svg"), "<line x1=\"80.0\"")) {
+      const double y = attribute(line, "y1");
+      if (attribute(line, "x2") == 880.0 && attribute(line, "y2") == y &&
+          y > PANEL_TOP && line.find("#d9d9d9") != std::string::npos &&
+          y <= PANEL_TOP + PANEL_HEIGHT) {
+        grid.push_back(y);
+      }
+    }
+    ASSERT_EQ(grid.size(), 2u);
+    EXPECT_EQ(grid[0], PANEL_TOP + PANEL_HEIGHT);
+    EXPECT_GT(grid[1], PANEL_TOP);
+    EXPECT_LT(grid[1], PANEL_TOP + PANEL_HEIGHT);
+  }
+}
+
 }  // namespace
 }  // namespace kajiyama::testing
