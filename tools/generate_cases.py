@@ -70,7 +70,8 @@ NAMES = ['NORTH RIDGE', 'VALLEY FLOOR', 'SOUTH SLOPE',
          '\ud55c\ud0c4\uac15 \uc0c1\ub958', 'EAST FORK',
          '\uc804\uace1 \uad00\uce21\uc18c']
 
-# Names as raw bytes for the odd cases: the last cell of a KS X 1001 row
+# Names as raw bytes for the odd cases (and the watershed's, with control
+# bytes and XML's special characters after them): the last cell of a KS X 1001 row
 # (BC FE, C8 FE, FD FE), its first (B0 A1), UTF-8 where EUC-KR is read, a
 # character cut by the 40 columns of the name field, bytes of no text.
 ODD_NAMES = [b'\xbc\xfe\xc8\xfe \xfd\xfe', b'\xb0\xa1 \xbc\xfe',
@@ -113,7 +114,10 @@ def watershed(gen):
     area = '0.000' if fault == 0 else real(gen, 10, 3, 5000)
     if odd == 'huge-values' and gen.chance(40):
         area = HUGE_AREA[gen.below(len(HUGE_AREA))]
-    lines.append(('GENERATED BASIN %d' % gen.below(1000)).encode('ascii'))
+    basin = ('GENERATED BASIN %d' % gen.below(1000)).encode('ascii')
+    if odd == 'names' and gen.chance(50):
+        basin += b' ' + ODD_NAMES[gen.below(len(ODD_NAMES))] + b'\x01<&">\''
+    lines.append(basin)
     lines.append(field(str(gen.below(99999)), 5).encode() + field(area, 10)
                  .encode())
     years_last = 0
@@ -145,6 +149,11 @@ def watershed(gen):
         for year in range(years):
             row = 'STN %5d ' % (block + 1)
             row = row[:10] + field(str(1980 + year), 5)
+            if odd == 'names' and gen.chance(20):
+                # A year label of any bytes: it heads the years of every
+                # table and of the hydrograph.
+                row = row[:10] + ['\x01<&">', '19\x7f9 ', '\t2001'][
+                    gen.below(3)] + row[15:]
             row += ''.join(odd_rain(gen, odd) for _ in range(12))
             if fault == 2 and gen.chance(10):
                 row = row[:20] + '1..5' + row[24:]
