@@ -33,3 +33,23 @@ if(NOT CMAKE_CROSSCOMPILING)
     add_test(NAME BatchDifferential.NeedsPython3 COMMAND ${CMAKE_COMMAND} -E false)
   endif()
 endif()
+
+# kajiyama-batch thiessen: its room's tests and the subcommand end to end,
+# in a test program of their own, so that only it loads GEOS, PROJ and
+# GDAL.
+if(KAJIYAMA_HAVE_THIESSEN)
+  file(GLOB THIESSEN_TEST_SOURCES CONFIGURE_DEPENDS
+       ${PROJECT_SOURCE_DIR}/tests/batch/thiessen/*_test.cpp
+       ${PROJECT_SOURCE_DIR}/tests/batch/commands/thiessen*_test.cpp)
+  add_executable(kajiyama_thiessen_tests ${THIESSEN_TEST_SOURCES}
+    ${PROJECT_SOURCE_DIR}/tests/batch/support/batch_process.cpp)
+  target_link_libraries(kajiyama_thiessen_tests PRIVATE kajiyama_testing
+    kajiyama_batch_thiessen kajiyama_warnings GTest::gtest_main)
+  target_compile_definitions(kajiyama_thiessen_tests PRIVATE
+    KAJIYAMA_BATCH_BINARY="$<TARGET_FILE:kajiyama-batch>"
+    KAJIYAMA_EXAMPLES="${PROJECT_SOURCE_DIR}/examples")
+  add_dependencies(kajiyama_thiessen_tests kajiyama-batch
+                   kajiyama-batch-thiessen)
+  kajiyama_platform_tests(kajiyama_thiessen_tests)
+  gtest_discover_tests(kajiyama_thiessen_tests DISCOVERY_TIMEOUT 60)
+endif()

@@ -28,7 +28,8 @@ LAYERS = {
     "batch/inputs": ["batch/outputs", "batch/files"],
     "batch/fit": ["batch/inputs"],
     "batch/runner": ["batch/inputs"],
-    "batch/commands": ["batch/runner", "batch/fit"],
+    "batch/thiessen": ["batch/inputs"],
+    "batch/commands": ["batch/runner", "batch/fit", "batch/thiessen"],
     "python": ["batch/runner", "batch/fit"],
 }
 

@@ -17,6 +17,9 @@
 #include "batch/commands/convert_command.h"
 #include "batch/commands/evaluate_command.h"
 #include "batch/commands/run_command.h"
+#if defined(KAJIYAMA_HAVE_THIESSEN)
+#include "batch/commands/thiessen_command.h"
+#endif
 #include "batch/diagnostics/diagnostics.h"
 #include "batch/files/standard_output.h"
 #include "batch/inputs/input_check.h"
@@ -73,6 +76,9 @@ int runCommandLine(int argc, char** argv) {
   kajiyama::batch::addConvertCommand(app, status);
   kajiyama::batch::addEvaluateCommand(app, status);
   kajiyama::batch::addCalibrateCommand(app, status);
+#if defined(KAJIYAMA_HAVE_THIESSEN)
+  kajiyama::batch::addThiessenCommand(app, status, argc, argv);
+#endif
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
