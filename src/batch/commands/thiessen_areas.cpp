@@ -342,6 +342,11 @@ int thiessenAreas(const ThiessenOptions& options, std::ostream& out,
   }
 
   std::string why;
+  for (const std::string* path : {&options.csv, &options.svg, &options.write}) {
+    if (!path->empty() && refusedForReplacing(*path, why)) {
+      return work.fail(*path, why);
+    }
+  }
   if (!options.csv.empty() && !replaceFile(options.csv, csv, why)) {
     return work.fail(options.csv, why);
   }

@@ -11,12 +11,20 @@ ProjContext::ProjContext() : context_(proj_context_create()) {
   // Never from the network: the transformations are those of the files
   // installed.
   proj_context_set_enable_network(context_, 0);
-  proj_log_level(context_, PJ_LOG_NONE);
+  proj_log_level(context_, PJ_LOG_ERROR);
+  proj_log_func(context_, this, &ProjContext::keepMessage);
+}
+
+void ProjContext::keepMessage(void* context, int level, const char* message) {
+  if (level <= PJ_LOG_ERROR && message != nullptr) {
+    static_cast<ProjContext*>(context)->lastMessage_ = message;
+  }
 }
 
 ProjContext::~ProjContext() { proj_context_destroy(context_); }
 
 std::string ProjContext::lastError() const {
+  if (!lastMessage_.empty()) return lastMessage_;
   const char* text =
       proj_context_errno_string(context_, proj_context_errno(context_));
   return text != nullptr ? text : "unknown failure";

@@ -22,11 +22,14 @@ class ProjContext {
   ProjContext(const ProjContext&) = delete;
   ProjContext& operator=(const ProjContext&) = delete;
   pj_ctx* get() const { return context_; }
-  // PROJ's words for the last failure.
+  // PROJ's words for the last failure: the last error it logged, or else
+  // the text of its error number.
   std::string lastError() const;
 
  private:
+  static void keepMessage(void* context, int level, const char* message);
   pj_ctx* context_;
+  std::string lastMessage_;
 };
 
 struct PjDeleter {

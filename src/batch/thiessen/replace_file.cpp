@@ -10,20 +10,27 @@
 
 namespace kajiyama::batch {
 
+bool refusedForReplacing(const std::string& path, std::string& why) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return false;
+  if (S_ISLNK(status.st_mode)) {
+    why = "a symbolic link: not written through it";
+    return true;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    why = "not a regular file";
+    return true;
+  }
+  return false;
+}
+
 bool replaceFile(const std::string& path, std::string_view bytes,
                  std::string& why) {
+  if (refusedForReplacing(path, why)) return false;
   struct stat status {};
   mode_t mode = 0666;
   bool exists = false;
   if (::lstat(path.c_str(), &status) == 0) {
-    if (S_ISLNK(status.st_mode)) {
-      why = "a symbolic link: not written through it";
-      return false;
-    }
-    if (!S_ISREG(status.st_mode)) {
-      why = "not a regular file";
-      return false;
-    }
     mode = status.st_mode & 07777;
     exists = true;
   }

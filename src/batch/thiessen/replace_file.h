@@ -14,4 +14,9 @@ namespace kajiyama::batch {
 bool replaceFile(const std::string& path, std::string_view bytes,
                  std::string& why);
 
+// Whether replaceFile would refuse `path` as it stands now (a symbolic
+// link, a directory, ...), with the reason in `why`; checked before any
+// file is written.
+bool refusedForReplacing(const std::string& path, std::string& why);
+
 }  // namespace kajiyama::batch

@@ -54,6 +54,108 @@ double areaKm2(const LocalProjection& projection,
   return area / SQUARE_METRES_PER_KM2;
 }
 
+// The points of convex `polygon` nearer to `own` than to `other` (or as
+// near): the polygon cut by their bisector.
+PlaneRing nearerHalf(const PlaneRing& polygon, PlanePoint own,
+                     PlanePoint other) {
+  const PlanePoint middle{(own.x + other.x) / 2.0, (own.y + other.y) / 2.0};
+  const PlanePoint away{other.x - own.x, other.y - own.y};
+  const auto side = [&](PlanePoint p) {
+    return (p.x - middle.x) * away.x + (p.y - middle.y) * away.y;
+  };
+  PlaneRing kept;
+  for (std::size_t i = 0; i < polygon.size(); ++i) {
+    const PlanePoint from = polygon[i];
+    const PlanePoint to = polygon[(i + 1) % polygon.size()];
+    const double fromSide = side(from);
+    const double toSide = side(to);
+    if (fromSide <= 0.0) kept.push_back(from);
+    if ((fromSide < 0.0 && toSide > 0.0) || (fromSide > 0.0 && toSide < 0.0)) {
+      const double t = fromSide / (fromSide - toSide);
+      kept.push_back(
+          {from.x + t * (to.x - from.x), from.y + t * (to.y - from.y)});
+    }
+  }
+  return kept;
+}
+
+// Each gauge's Voronoi cell within `frame` (convex) as the frame cut by the
+// bisector with every other gauge.
+std::vector<PlaneRing> halfPlaneCells(const std::vector<PlanePoint>& gauges,
+                                      const PlaneRing& frame) {
+  std::vector<PlaneRing> cells;
+  for (std::size_t g = 0; g < gauges.size(); ++g) {
+    PlaneRing cell = frame;
+    for (std::size_t other = 0; other < gauges.size(); ++other) {
+      if (other != g) cell = nearerHalf(cell, gauges[g], gauges[other]);
+    }
+    cells.push_back(std::move(cell));
+  }
+  return cells;
+}
+
+// A rectangle around the watershed and the gauges, with a margin as wide
+// as they spread.
+PlaneRing frameAround(const std::vector<PlanePolygon>& watershed,
+                      const std::vector<PlanePoint>& gauges) {
+  double west = gauges.front().x;
+  double east = west;
+  double south = gauges.front().y;
+  double north = south;
+  const auto take = [&](PlanePoint p) {
+    west = std::min(west, p.x);
+    east = std::max(east, p.x);
+    south = std::min(south, p.y);
+    north = std::max(north, p.y);
+  };
+  for (const PlanePolygon& polygon : watershed) {
+    for (const PlanePoint& p : polygon.front()) take(p);
+  }
+  for (const PlanePoint& p : gauges) take(p);
+  const double margin = std::max(east - west, north - south) + 1.0;
+  return {{west - margin, south - margin},
+          {east + margin, south - margin},
+          {east + margin, north + margin},
+          {west - margin, north + margin}};
+}
+
+// GEOS's Voronoi cells of the gauges, each matched to the gauge it holds
+// (they come in no particular order); false when the diagram is not one
+// cell per gauge, each holding its gauge alone, as happens to GEOS's
+// diagram of gauges that stand on one circle but for rounding (the four
+// corners of a square).
+bool geosCells(const GeosContext& geos, const std::vector<PlanePoint>& gauges,
+               const GEOSGeometry* watershed,
+               std::vector<GeosGeometry>& cells) {
+  const GeosGeometry sites = makeMultiPoint(geos, gauges);
+  // The diagram covers at least the watershed's extent.
+  const GeosGeometry diagram(
+      geos, GEOSVoronoiDiagram_r(geos.get(), sites.get(), watershed, 0.0, 0));
+  if (!diagram || GEOSGetNumGeometries_r(geos.get(), diagram.get()) !=
+                      static_cast<int>(gauges.size())) {
+    return false;
+  }
+  cells.clear();
+  cells.resize(gauges.size());
+  std::vector<GeosGeometry> points;
+  for (const PlanePoint& gauge : gauges)
+    points.push_back(makePoint(geos, gauge));
+  for (int c = 0; c < static_cast<int>(gauges.size()); ++c) {
+    const GEOSGeometry* cell = GEOSGetGeometryN_r(geos.get(), diagram.get(), c);
+    if (GEOSGeomTypeId_r(geos.get(), cell) != GEOS_POLYGON) return false;
+    int holder = -1;
+    for (std::size_t g = 0; g < gauges.size(); ++g) {
+      if (GEOSContains_r(geos.get(), cell, points[g].get()) != 1) continue;
+      if (holder >= 0) return false;
+      holder = static_cast<int>(g);
+    }
+    if (holder < 0 || cells[static_cast<std::size_t>(holder)]) return false;
+    cells[static_cast<std::size_t>(holder)] =
+        GeosGeometry(geos, GEOSGeom_clone_r(geos.get(), cell));
+  }
+  return true;
+}
+
 }  // namespace
 
 bool makeThiessenCells(const std::vector<LonLat>& gauges,
@@ -114,41 +216,24 @@ bool makeThiessenCells(const std::vector<LonLat>& gauges,
     return true;
   }
 
-  const GeosGeometry sites = makeMultiPoint(geos, cells.gauges);
-  // The diagram covers at least the watershed's extent.
-  const GeosGeometry diagram(
-      geos, GEOSVoronoiDiagram_r(geos.get(), sites.get(), whole.get(), 0.0, 0));
-  if (!diagram) {
-    failure.text = "no Voronoi diagram of the gauges: " + geos.lastError();
-    return false;
-  }
-  // The cells come in no particular order: each is the one of the gauge it
-  // holds.
-  std::vector<bool> matched(gauges.size(), false);
-  const int count = GEOSGetNumGeometries_r(geos.get(), diagram.get());
-  for (int c = 0; c < count; ++c) {
-    const GEOSGeometry* cell = GEOSGetGeometryN_r(geos.get(), diagram.get(), c);
-    for (std::size_t g = 0; g < gauges.size(); ++g) {
-      const GeosGeometry site = makePoint(geos, cells.gauges[g]);
-      if (matched[g] || GEOSContains_r(geos.get(), cell, site.get()) != 1) {
-        continue;
-      }
-      const GeosGeometry inside(
-          geos, GEOSIntersection_r(geos.get(), cell, whole.get()));
-      if (!inside) {
-        failure.text =
-            "a cell does not cut to the watershed: " + geos.lastError();
-        return false;
-      }
-      matched[g] = true;
-      cells.cells[g] = polygonsOf(geos, inside.get());
-      cells.cellKm2[g] = areaKm2(projection, cells.cells[g]);
-      break;
+  std::vector<GeosGeometry> voronoi;
+  if (!geosCells(geos, cells.gauges, whole.get(), voronoi)) {
+    voronoi.clear();
+    for (const PlaneRing& cell : halfPlaneCells(
+             cells.gauges, frameAround(cells.watershed, cells.gauges))) {
+      voronoi.push_back(makePolygon(geos, {cell}));
     }
   }
-  if (std::find(matched.begin(), matched.end(), false) != matched.end()) {
-    failure.text = "a gauge has no Voronoi cell";
-    return false;
+  for (std::size_t g = 0; g < gauges.size(); ++g) {
+    const GeosGeometry inside(
+        geos, GEOSIntersection_r(geos.get(), voronoi[g].get(), whole.get()));
+    if (!inside) {
+      failure.text =
+          "a cell does not cut to the watershed: " + geos.lastError();
+      return false;
+    }
+    cells.cells[g] = polygonsOf(geos, inside.get());
+    cells.cellKm2[g] = areaKm2(projection, cells.cells[g]);
   }
   return true;
 }
