@@ -60,9 +60,11 @@ if(KAJIYAMA_HAVE_BATCH)
             ${PROJECT_SOURCE_DIR}/docs/workflow.md
             ${PROJECT_SOURCE_DIR}/docs/batch-run.schema.json
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  # The rainfall table and the observed flows of the example.
+  # The rainfall table, the observed flows, the gauges and the boundary of
+  # the example.
   file(GLOB KAJIYAMA_EXAMPLE_TABLES CONFIGURE_DEPENDS
-       ${PROJECT_SOURCE_DIR}/examples/*.csv)
+       ${PROJECT_SOURCE_DIR}/examples/*.csv
+       ${PROJECT_SOURCE_DIR}/examples/*.geojson)
   install(FILES ${KAJIYAMA_EXAMPLE_TABLES}
           DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 endif()

@@ -201,6 +201,10 @@ TEST(ThiessenCommand, AreasWorkedOutByHand) {
     ASSERT_EQ(rows.size(), c.gauges.size()) << c.name;
     double total = 0.0;
     for (const double km2 : c.km2) total += km2;
+    // The cells add up to the watershed.
+    double sum = 0.0;
+    for (const AreaRow& row : rows) sum += row.km2;
+    expectRelative(sum, rows[0].km2 / rows[0].weight, 1e-9, c.name);
     for (std::size_t g = 0; g < rows.size(); ++g) {
       EXPECT_EQ(rows[g].slot, c.gauges[g].slot) << c.name;
       EXPECT_EQ(rows[g].name, c.gauges[g].name) << c.name;
