@@ -83,9 +83,8 @@ class Work {
   bool gauges(GaugeTable& table, std::vector<LonLat>& lonLat,
               const PjPointer& named) {
     std::string bytes;
-    const records::Failure read = readWholeFile(options_.stations, bytes);
-    if (read != records::Failure::kNone) {
-      fail(options_.stations, failureSummary(read));
+    if (const auto why = readWholeFile(options_.stations, bytes)) {
+      fail(options_.stations, *why);
       return false;
     }
     TableError error;
@@ -199,9 +198,8 @@ class Work {
   bool areasInto(const GaugeTable& table, const ThiessenCells& cells,
                  std::string& bytes) {
     const std::string& input = options_.write;
-    const records::Failure read = readWholeFile(input, bytes);
-    if (read != records::Failure::kNone) {
-      fail(input, failureSummary(read));
+    if (const auto why = readWholeFile(input, bytes)) {
+      fail(input, *why);
       return false;
     }
     const RunOutcome outcome =
