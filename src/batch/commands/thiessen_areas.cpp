@@ -215,12 +215,12 @@ class Work {
     std::vector<FieldEdit> edits;
     const std::string watershedField = areaField(cells.watershedKm2);
     if (watershedField.empty()) {
-      fail(input, WATERSHED_AREA_LINE, AREA_FIELD_COLUMN,
+      fail(input, watershedAreaLine(outcome), AREA_FIELD_COLUMN,
            "the watershed area " + fixed(cells.watershedKm2, 3) +
                " km\xC2\xB2 does not fit the 10 columns of its field");
       return false;
     }
-    edits.push_back({WATERSHED_AREA_LINE, watershedField});
+    edits.push_back({watershedAreaLine(outcome), watershedField});
     std::map<int, long> blockLines;
     for (const StationAreaLine& block : stationAreaLines(outcome)) {
       std::size_t g = 0;
@@ -228,20 +228,20 @@ class Work {
         ++g;
       }
       if (g == table.gauges.size()) {
-        fail(input, block.line - 2, 1,
+        fail(input, block.numberLine, 1,
              "station " + std::to_string(block.slot) + " has no gauge in " +
                  options_.stations);
         return false;
       }
       if (const auto seen = blockLines.find(block.slot);
           seen != blockLines.end()) {
-        fail(input, block.line - 2, 1,
+        fail(input, block.numberLine, 1,
              "station " + std::to_string(block.slot) +
                  " has a second block (the first is on line " +
                  std::to_string(seen->second) + ")");
         return false;
       }
-      blockLines[block.slot] = block.line - 2;
+      blockLines[block.slot] = block.numberLine;
       const std::string field = areaField(cells.cellKm2[g]);
       if (field.empty()) {
         fail(input, block.line, AREA_FIELD_COLUMN,

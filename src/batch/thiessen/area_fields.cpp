@@ -15,15 +15,19 @@ std::string areaField(double km2) {
 }
 
 std::vector<StationAreaLine> stationAreaLines(const RunOutcome& outcome) {
-  // A block: heading, station number, name, year count and area, its year
-  // rows, continuation flag. The first starts after records 1 and 2.
   std::vector<StationAreaLine> lines;
-  long heading = WATERSHED_AREA_LINE + 1;
-  for (const StationBlock& block : outcome.stations) {
-    lines.push_back({block.slot, heading + 3});
-    heading += 5 + std::max(block.yearCount, 0);
+  for (std::size_t b = 0; b < outcome.stations.size(); ++b) {
+    const int block = static_cast<int>(b) + 1;
+    lines.push_back(
+        {outcome.stations[b].slot,
+         outcome.inputRecords.lineOf(input::RecordKind::kStationNumber, block),
+         outcome.inputRecords.lineOf(input::RecordKind::kYearCount, block)});
   }
   return lines;
+}
+
+long watershedAreaLine(const RunOutcome& outcome) {
+  return outcome.inputRecords.lineOf(input::RecordKind::kWatershedArea);
 }
 
 std::string replaceAreaFields(std::string_view bytes,
