@@ -30,56 +30,56 @@ std::string kText(double k) {
 
 int calibrateInput(const CalibrateOptions& options, std::ostream& out,
                    std::ostream& err) {
-  if (const std::string problem = kRangeProblem(options.low, options.high);
+  std::vector<Diagnostic> messages;
+  const auto failed = [&](int status) {
+    printDiagnostics(err, messages);
+    return status;
+  };
+  if (std::string problem = kRangeProblem(options.low, options.high);
       !problem.empty()) {
-    err << "kajiyama-batch calibrate: " << problem << '\n';
-    return EXIT_USAGE;
+    messages.push_back(programError(std::move(problem)));
+    return failed(EXIT_USAGE);
   }
   DischargeModel model;
   std::vector<ObservedMonth> observed;
-  if (!loadComparison(options.input, options.observed, model, observed, err)) {
-    return 1;
-  }
   Calibration result;
-  std::string failure;
-  if (!calibrate(model, observed, options.low, options.high, result, failure)) {
-    err << printableText(options.input) << ": error: " << failure << '\n';
-    return 1;
+  if (!loadComparison(options.input, options.observed, model, observed,
+                      messages) ||
+      !calibrate(model, observed, options.low, options.high, result,
+                 messages)) {
+    return failed(1);
   }
 
   if (!options.write.empty()) {
     const std::string field = coefficientField(result.k);
-    std::string bytes;
-    const std::optional<std::string> readFailure =
-        readWholeFile(options.input, bytes);
-    std::string why;
     if (field.empty()) {
-      err << printableText(options.write) << ": error: K = " << kText(result.k)
-          << " does not fit the " << input::COEFFICIENT_FIELD.width
-          << " columns of the closing record\n";
-      return 1;
+      messages.push_back({options.write, 0, 0, Severity::kError,
+                          "K = " + kText(result.k) + " does not fit the " +
+                              std::to_string(input::COEFFICIENT_FIELD.width) +
+                              " columns of the closing record"});
+      return failed(1);
     }
-    if (readFailure) {
-      err << printableText(options.input) << ": error: " << *readFailure
-          << '\n';
-      return 1;
+    std::string bytes;
+    if (const std::optional<FileFailure> failure =
+            readWholeFile(options.input, bytes)) {
+      messages.push_back(fileFailureDiagnostic(*failure));
+      return failed(1);
     }
-    if (!writeWholeFile(options.write,
-                        replaceCoefficient(bytes, model.closingLine(), field),
-                        why)) {
-      err << printableText(options.write) << ": error: " << printableText(why)
-          << '\n';
-      return 1;
+    if (const std::optional<FileFailure> failure = writeWholeFile(
+            options.write,
+            replaceCoefficient(bytes, model.closingLine(), field))) {
+      messages.push_back(fileFailureDiagnostic(*failure));
+      return failed(1);
     }
     // The file written must read back with the coefficient found.
     DischargeModel written;
-    std::vector<Diagnostic> messages;
-    if (!written.load(options.write, messages) ||
+    std::vector<Diagnostic> readBack;
+    if (!written.load(options.write, readBack) ||
         written.coefficient() != result.k) {
-      err << printableText(options.write)
-          << ": error: the closing record does not read back as K = "
-          << kText(result.k) << '\n';
-      return 1;
+      messages.push_back(
+          {options.write, 0, 0, Severity::kError,
+           "the closing record does not read back as K = " + kText(result.k)});
+      return failed(1);
     }
   }
 

@@ -12,9 +12,7 @@ int checkFiles(const std::vector<std::string>& inputs, std::ostream& out) {
   int status = CHECK_CLEAN;
   for (const std::string& input : inputs) {
     const std::vector<Diagnostic> findings = checkInputFile(input);
-    for (const Diagnostic& finding : findings) {
-      out << formatDiagnostic(finding);
-    }
+    printDiagnostics(out, findings);
     const int fileStatus = checkStatus(findings);
     if (fileStatus == CHECK_ERRORS) {
       status = CHECK_ERRORS;

@@ -12,11 +12,11 @@ namespace kajiyama::batch {
 
 namespace {
 
-bool readInput(const std::string& path, std::string& bytes, std::ostream& err) {
-  const std::optional<std::string> failure = readWholeFile(path, bytes);
-  if (!failure) return true;
-  err << printableText(path) << ": error: " << *failure << '\n';
-  return false;
+bool readInput(const std::string& path, std::string& bytes,
+               std::vector<Diagnostic>& messages) {
+  const std::optional<FileFailure> failure = readWholeFile(path, bytes);
+  if (failure) messages.push_back(fileFailureDiagnostic(*failure));
+  return !failure;
 }
 
 }  // namespace
@@ -27,11 +27,11 @@ int convertInput(const ConvertOptions& options, std::ostream& err) {
   std::vector<Diagnostic> messages;
   bool made = false;
   if (!options.fromUtf8.empty()) {
-    if (!readInput(options.fromUtf8, bytes, err)) return 1;
-    made = utf8ToEucKrFile(bytes, options.fromUtf8, input, messages);
+    made = readInput(options.fromUtf8, bytes, messages) &&
+           utf8ToEucKrFile(bytes, options.fromUtf8, input, messages);
   } else {
-    if (!readInput(options.fromCsv, bytes, err)) return 1;
-    made = rainTableToInput(bytes, options.fromCsv, options.watershed, input,
+    made = readInput(options.fromCsv, bytes, messages) &&
+           rainTableToInput(bytes, options.fromCsv, options.watershed, input,
                             messages);
     if (made) {
       // What check says of the file made; its errors keep it unwritten.
@@ -41,14 +41,15 @@ int convertInput(const ConvertOptions& options, std::ostream& err) {
       made = checkStatus(findings) != CHECK_ERRORS;
     }
   }
-  for (const Diagnostic& message : messages) err << formatDiagnostic(message);
-  if (!made) return 1;
-  std::string why;
-  if (!writeWholeFile(options.output, input, why)) {
-    err << printableText(options.output) << ": error: " << printableText(why)
-        << '\n';
-    return 1;
+  if (made) {
+    if (const std::optional<FileFailure> failure =
+            writeWholeFile(options.output, input)) {
+      messages.push_back(fileFailureDiagnostic(*failure));
+      made = false;
+    }
   }
+  printDiagnostics(err, messages);
+  if (!made) return 1;
   return messages.empty() ? 0 : CHECK_WARNINGS;
 }
 
@@ -80,15 +81,16 @@ void addConvertCommand(CLI::App& app, int& exitStatus) {
     const bool utf8 = !options->fromUtf8.empty();
     const bool table = csv->count() > 0;
     if (utf8 == table) {
-      std::cerr << "kajiyama-batch convert: give either --from-utf8 IN or "
-                   "--from-csv RAIN.csv\n";
+      printDiagnostics(std::cerr, {programError("give either --from-utf8 IN "
+                                                "or --from-csv RAIN.csv")});
       exitStatus = EXIT_USAGE;
       return;
     }
     if (table &&
         (name->count() == 0 || area->count() == 0 || k->count() == 0)) {
-      std::cerr << "kajiyama-batch convert: --from-csv needs "
-                   "--watershed-name, --watershed-area and --k\n";
+      printDiagnostics(std::cerr,
+                       {programError("--from-csv needs --watershed-name, "
+                                     "--watershed-area and --k")});
       exitStatus = EXIT_USAGE;
       return;
     }

@@ -18,17 +18,24 @@ namespace kajiyama::batch {
 
 int evaluate(const EvaluateOptions& options, std::ostream& out,
              std::ostream& err) {
+  std::vector<Diagnostic> messages;
+  const auto failed = [&] {
+    printDiagnostics(err, messages);
+    return 1;
+  };
   DischargeModel model;
   std::vector<ObservedMonth> observed;
-  if (!loadComparison(options.input, options.observed, model, observed, err)) {
-    return 1;
+  if (!loadComparison(options.input, options.observed, model, observed,
+                      messages)) {
+    return failed();
   }
   const PairedMonths pairs = pairMonths(model.loadedDischarge(), observed);
   if (pairs.observed.empty()) {
-    err << printableText(options.observed)
-        << ": error: no month of the observed flows matches a computed month "
-           "(the computed years are those of the year labels)\n";
-    return 1;
+    messages.push_back(
+        {options.observed, 0, 0, Severity::kError,
+         "no month of the observed flows matches a computed month (the "
+         "computed years are those of the year labels)"});
+    return failed();
   }
   const FlowMetrics metrics = flowMetrics(pairs.observed, pairs.computed);
   if (options.json) {
@@ -47,14 +54,11 @@ int evaluate(const EvaluateOptions& options, std::ostream& out,
   if (!options.svg.empty()) {
     HydrographOptions picture;
     picture.observed = observedByRow(model.loadedDischarge(), observed);
-    std::string why;
-    if (!writeWholeFile(
+    if (const std::optional<FileFailure> failure = writeWholeFile(
             options.svg,
-            hydrographSvg(readWatershedResult(model.outcome()), picture),
-            why)) {
-      err << printableText(options.svg) << ": error: " << printableText(why)
-          << '\n';
-      return 1;
+            hydrographSvg(readWatershedResult(model.outcome()), picture))) {
+      messages.push_back(fileFailureDiagnostic(*failure));
+      return failed();
     }
   }
   return 0;

@@ -58,9 +58,9 @@ std::string printableLines(const std::string& text) {
 
 void reportUnforeseen(const char* what) {
   std::cout.flush();
-  const std::string message =
-      "kajiyama-batch: error: " + kajiyama::batch::printableText(what) + "\n";
-  std::fputs(message.c_str(), stderr);
+  namespace batch = kajiyama::batch;
+  std::fputs(batch::formatDiagnostic(batch::programError(what)).c_str(),
+             stderr);
 }
 
 // Parses the command line and runs its subcommand; the exit status.
@@ -120,9 +120,10 @@ int main(int argc, char** argv) {
   std::cout.rdbuf(previous);
   std::string why;
   if (!output.finish(why)) {
-    std::fprintf(stderr,
-                 "kajiyama-batch: error: cannot write standard output: %s\n",
-                 why.c_str());
+    std::fputs(batch::formatDiagnostic(
+                   batch::programError("cannot write standard output: " + why))
+                   .c_str(),
+               stderr);
     if (status == 0 || status == batch::CHECK_WARNINGS) status = 1;
   }
   return status;

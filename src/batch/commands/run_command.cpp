@@ -1,6 +1,7 @@
 #include "batch/commands/run_command.h"
 
 #include <cstdio>
+#include <iostream>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -38,11 +39,9 @@ void addRunCommand(CLI::App& app, int& exitStatus) {
                 "fail a run whose input check warns of (its report is still "
                 "written)");
   run->callback([options, &exitStatus] {
-    const std::vector<std::string> clashes = outputClashes(*options);
+    const std::vector<Diagnostic> clashes = outputClashes(*options);
     if (!clashes.empty()) {
-      for (const std::string& clash : clashes) {
-        std::fprintf(stderr, "kajiyama-batch run: %s\n", clash.c_str());
-      }
+      printDiagnostics(std::cerr, clashes);
       exitStatus = EXIT_USAGE;
       return;
     }
@@ -50,9 +49,10 @@ void addRunCommand(CLI::App& app, int& exitStatus) {
       std::error_code error;
       std::filesystem::create_directories(options->outDir, error);
       if (error) {
-        std::fprintf(stderr, "%s: error: cannot create the directory: %s\n",
-                     printableText(options->outDir).c_str(),
-                     error.message().c_str());
+        printDiagnostics(std::cerr,
+                         {programError("cannot create the directory " +
+                                       options->outDir + ": " +
+                                       error.message())});
         exitStatus = 1;
         return;
       }

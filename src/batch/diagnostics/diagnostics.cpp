@@ -55,6 +55,17 @@ std::string formatDiagnostic(const Diagnostic& diagnostic) {
   return out;
 }
 
+void printDiagnostics(std::ostream& out,
+                      const std::vector<Diagnostic>& diagnostics) {
+  for (const Diagnostic& diagnostic : diagnostics) {
+    out << formatDiagnostic(diagnostic);
+  }
+}
+
+Diagnostic programError(std::string text) {
+  return {std::string(PROGRAM), 0, 0, Severity::kError, std::move(text)};
+}
+
 std::string failureSummary(records::Failure failure) {
   // Appended piece by piece: GCC 12 at -O3 takes "F" + std::string&& for
   // an overlapping copy (-Wrestrict) where there is none.

@@ -17,27 +17,49 @@ namespace {
 
 constexpr const char* TOO_LARGE = "larger than the 64 MiB an input may have";
 
+FileFailure systemFailure(FileFailure::Step step, const std::string& path,
+                          int error) {
+  return {step, path, error, std::strerror(error)};
+}
+
 }  // namespace
 
-std::optional<std::string> readWholeFile(const std::string& path,
-                                         std::string& bytes) {
-  bytes.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    return failureSummary(errno == ENOENT || errno == ENOTDIR ||
-                                  errno == ENAMETOOLONG
+Diagnostic fileFailureDiagnostic(const FileFailure& failure) {
+  const char* verb = failure.step == FileFailure::Step::kOpen   ? "open"
+                     : failure.step == FileFailure::Step::kRead ? "read"
+                                                                : "write";
+  return programError(std::string("cannot ") + verb + " " + failure.path +
+                      ": " + failure.reason);
+}
+
+std::string runFailureText(const FileFailure& failure) {
+  if (failure.systemError == 0) return failure.reason;
+  const int error = failure.systemError;
+  if (failure.step == FileFailure::Step::kOpen) {
+    return failureSummary(error == ENOENT || error == ENOTDIR ||
+                                  error == ENAMETOOLONG
                               ? records::Failure::kFileNotFound
                               : records::Failure::kAccessDenied);
   }
-  std::optional<std::string> failure;
+  return failureSummary(error == EISDIR ? records::Failure::kAccessDenied
+                                        : records::Failure::kCannotRead);
+}
+
+std::optional<FileFailure> readWholeFile(const std::string& path,
+                                         std::string& bytes) {
+  using Step = FileFailure::Step;
+  bytes.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return systemFailure(Step::kOpen, path, errno);
+  std::optional<FileFailure> failure;
   struct stat status {};
   const bool known = ::fstat(fd, &status) == 0;
   if (known && S_ISDIR(status.st_mode)) {
-    failure = failureSummary(records::Failure::kAccessDenied);
+    failure = systemFailure(Step::kRead, path, EISDIR);
   } else if (known && S_ISREG(status.st_mode) &&
              static_cast<std::uintmax_t>(status.st_size) >
                  LARGEST_WHOLE_FILE_BYTES) {
-    failure = TOO_LARGE;
+    failure = FileFailure{Step::kRead, path, 0, TOO_LARGE};
   }
   // One byte beyond the limit tells a file (or a device or pipe, whose size
   // is not known beforehand) that is too large.
@@ -47,14 +69,14 @@ std::optional<std::string> readWholeFile(const std::string& path,
     if (got > 0) {
       if (bytes.size() + static_cast<std::size_t>(got) >
           LARGEST_WHOLE_FILE_BYTES) {
-        failure = TOO_LARGE;
+        failure = FileFailure{Step::kRead, path, 0, TOO_LARGE};
       } else {
         bytes.append(block, static_cast<std::size_t>(got));
       }
     } else if (got == 0) {
       break;
     } else if (errno != EINTR) {
-      failure = failureSummary(records::Failure::kCannotRead);
+      failure = systemFailure(Step::kRead, path, errno);
     }
   }
   ::close(fd);  // read only: nothing of the file is lost whatever it says
@@ -62,30 +84,25 @@ std::optional<std::string> readWholeFile(const std::string& path,
   return failure;
 }
 
-bool writeWholeFile(const std::string& path, std::string_view bytes,
-                    std::string& why) {
+std::optional<FileFailure> writeWholeFile(const std::string& path,
+                                          std::string_view bytes) {
+  using Step = FileFailure::Step;
   const int fd =
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    why = std::strerror(errno);
-    return false;
-  }
+  if (fd < 0) return systemFailure(Step::kWrite, path, errno);
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (put < 0) {
       if (errno == EINTR) continue;
-      why = std::strerror(errno);
+      const int error = errno;
       ::close(fd);
-      return false;
+      return systemFailure(Step::kWrite, path, error);
     }
     done += static_cast<std::size_t>(put);
   }
-  if (::close(fd) != 0) {
-    why = std::strerror(errno);
-    return false;
-  }
-  return true;
+  if (::close(fd) != 0) return systemFailure(Step::kWrite, path, errno);
+  return std::nullopt;
 }
 
 }  // namespace kajiyama::batch

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "batch/diagnostics/diagnostics.h"
+
 namespace kajiyama::batch {
 
 // The most bytes a file read whole may have: far above any real input (an
@@ -15,18 +17,37 @@ namespace kajiyama::batch {
 // of filling the memory.
 inline constexpr std::size_t LARGEST_WHOLE_FILE_BYTES = std::size_t{64} << 20;
 
-// Reads the whole file into `bytes`. Nothing when it was read; otherwise
-// the reason, as a message states it: the run's own failures for the same
-// causes ("F6416 file not found" when the file or its path does not exist,
+// A file that the system would not let kajiyama-batch open, read or write,
+// or that it refuses itself, with the reason.
+struct FileFailure {
+  enum class Step { kOpen, kRead, kWrite };
+  Step step = Step::kOpen;
+  std::string path;     // as the user gave it
+  int systemError = 0;  // errno; 0 for a reason of the batch's own
+  std::string reason;   // the system's words for it, or the batch's own
+};
+
+// The failure as a message about no place in the file:
+//   kajiyama-batch: error: cannot open obs.csv: No such file or directory
+//   kajiyama-batch: error: cannot read obs.csv: Is a directory
+//   kajiyama-batch: error: cannot write h.svg: No space left on device
+Diagnostic fileFailureDiagnostic(const FileFailure& failure);
+
+// The failure as the run words it for an input data file it can't open or
+// read: "F6416 file not found" when the file or its path does not exist,
 // "F6414 access not allowed" when the system refuses it or it is a
-// directory, "F6500 ..." when reading fails), or "larger than the 64 MiB an
-// input may have".
-std::optional<std::string> readWholeFile(const std::string& path,
+// directory, "F6500 file not open for reading or file locked" when reading
+// fails; otherwise the batch's own reason.
+std::string runFailureText(const FileFailure& failure);
+
+// Reads the whole file into `bytes`; the failure, if any (bytes then
+// empty). A file larger than LARGEST_WHOLE_FILE_BYTES is refused with the
+// reason "larger than the 64 MiB an input may have".
+std::optional<FileFailure> readWholeFile(const std::string& path,
                                          std::string& bytes);
 
-// Writes `bytes` as the whole file, replacing it; false with the system's
-// reason in `why` when that fails.
-bool writeWholeFile(const std::string& path, std::string_view bytes,
-                    std::string& why);
+// Writes `bytes` as the whole file, replacing it; the failure, if any.
+std::optional<FileFailure> writeWholeFile(const std::string& path,
+                                          std::string_view bytes);
 
 }  // namespace kajiyama::batch

@@ -115,24 +115,27 @@ bool metricsAt(DischargeModel& model,
 
 bool calibrate(DischargeModel& model,
                const std::vector<ObservedMonth>& observed, double low,
-               double high, Calibration& result, std::string& failure) {
+               double high, Calibration& result,
+               std::vector<Diagnostic>& messages) {
   result = {};
+  const auto fail = [&](std::string text) {
+    messages.push_back(
+        {model.path(), 0, 0, Severity::kError, std::move(text)});
+    return false;
+  };
   // Beyond these the grid never narrows (an infinite end) or K is no
   // longer one the closing record holds.
   if (std::string problem = kRangeProblem(low, high); !problem.empty()) {
-    failure = std::move(problem);
-    return false;
+    return fail(std::move(problem));
   }
   const PairedMonths pairs = pairMonths(model.loadedDischarge(), observed);
   if (pairs.observed.empty()) {
-    failure = "no month of the observed flows matches a computed month";
-    return false;
+    return fail("no month of the observed flows matches a computed month");
   }
   if (!flowMetrics(pairs.observed, pairs.computed).nse) {
-    failure =
+    return fail(
         "the observed flows are all equal: the Nash-Sutcliffe "
-        "efficiency has no value";
-    return false;
+        "efficiency has no value");
   }
 
   double bestK = low;
@@ -173,8 +176,7 @@ bool calibrate(DischargeModel& model,
     to = std::min(high, bestK + step);
   }
   if (!std::isfinite(bestNse)) {
-    failure = "every coefficient tried stops the run";
-    return false;
+    return fail("every coefficient tried stops the run");
   }
   result.k = coefficientWithFiveDecimals(bestK);
   result.metrics = bestMetrics;

@@ -63,12 +63,13 @@ struct Calibration {
 // The K in [low, high] with the largest Nash-Sutcliffe efficiency: a grid
 // of 21 points over the range, then grids of 21 points around the best
 // point, each ten times finer, down to a step of 0.00001. Every K tried is
-// a multiple of 0.00001. False with `failure` set when the range is one
-// kRangeProblem refuses, no month pairs or the observed flows have no
-// spread.
+// a multiple of 0.00001. False with the reason in `messages`, placed at the
+// model's input data file, when the range is one kRangeProblem refuses, no
+// month pairs or the observed flows have no spread.
 bool calibrate(DischargeModel& model,
                const std::vector<ObservedMonth>& observed, double low,
-               double high, Calibration& result, std::string& failure);
+               double high, Calibration& result,
+               std::vector<Diagnostic>& messages);
 
 // The measures at coefficient `k`; false when the run would stop with a
 // floating-point fault there.

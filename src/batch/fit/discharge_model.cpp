@@ -16,6 +16,7 @@ constexpr std::size_t LABEL_BYTES = 5;
 
 bool DischargeModel::load(const std::string& path,
                           std::vector<Diagnostic>& messages) {
+  path_ = path;
   outcome_ = runOne(path, discardedReport());
   if (outcome_.status != 0 || outcome_.state == nullptr) {
     messages = runDiagnostics(outcome_, path, discardedReport());

@@ -26,6 +26,9 @@ class DischargeModel {
   // the run fails.
   bool load(const std::string& path, std::vector<Diagnostic>& messages);
 
+  // The input data file's path as load was given it.
+  const std::string& path() const { return path_; }
+
   // The state the run left; only after a successful load.
   const RunOutcome& outcome() const { return outcome_; }
 
@@ -45,6 +48,7 @@ class DischargeModel {
  private:
   std::vector<DischargeYear> collect() const;
 
+  std::string path_;
   RunOutcome outcome_;
   float loadedCoefficient_ = 0.0f;
   long closingLine_ = 0;

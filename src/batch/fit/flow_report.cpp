@@ -51,24 +51,19 @@ nlohmann::ordered_json valueOrNull(const std::optional<double>& value) {
 
 bool loadComparison(const std::string& input, const std::string& observedPath,
                     DischargeModel& model, std::vector<ObservedMonth>& observed,
-                    std::ostream& err) {
+                    std::vector<Diagnostic>& messages) {
   std::string bytes;
-  if (const std::optional<std::string> failure =
+  if (const std::optional<FileFailure> failure =
           readWholeFile(observedPath, bytes)) {
-    err << printableText(observedPath) << ": error: " << *failure << '\n';
+    messages.push_back(fileFailureDiagnostic(*failure));
     return false;
   }
   TableError tableError;
   if (!readObservedFlows(bytes, observed, tableError)) {
-    err << formatTableError(observedPath, tableError) << '\n';
+    messages.push_back(tableDiagnostic(observedPath, tableError));
     return false;
   }
-  std::vector<Diagnostic> messages;
-  if (!model.load(input, messages)) {
-    for (const Diagnostic& message : messages) err << formatDiagnostic(message);
-    return false;
-  }
-  return true;
+  return model.load(input, messages);
 }
 
 std::string metricsText(const FlowMetrics& metrics) {

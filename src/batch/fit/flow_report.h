@@ -13,11 +13,10 @@
 
 namespace kajiyama::batch {
 
-// Runs INPUT and reads OBS; false after writing the reason to `err`
-// ("FILE: error: ..." or "FILE:LINE: error: ...").
+// Reads OBS and runs INPUT; false with the reason in `messages`.
 bool loadComparison(const std::string& input, const std::string& observedPath,
                     DischargeModel& model, std::vector<ObservedMonth>& observed,
-                    std::ostream& err);
+                    std::vector<Diagnostic>& messages);
 
 // The measures, one per line, indented by two blanks:
 //   "  NSE      0.8123"  ...  "  RMSE     12.345 m³/s"

@@ -152,11 +152,8 @@ std::optional<long> parseWhole(std::string_view text) {
   return value;
 }
 
-std::string formatTableError(std::string_view file, const TableError& error) {
-  std::string text = printableText(file);
-  if (error.line > 0) text += ":" + std::to_string(error.line);
-  text += ": error: " + printableText(error.message);
-  return text;
+Diagnostic tableDiagnostic(const std::string& file, const TableError& error) {
+  return {file, error.line, 0, Severity::kError, error.message};
 }
 
 }  // namespace kajiyama::batch

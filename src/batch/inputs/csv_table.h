@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/diagnostics/diagnostics.h"
+
 namespace kajiyama::batch {
 
 // A fault in a table file, at its 1-based line (0: the file as a whole).
@@ -47,8 +49,7 @@ std::string fieldOf(const CsvRow& row, std::size_t column);
 std::optional<double> parseNumber(std::string_view text);
 std::optional<long> parseWhole(std::string_view text);
 
-// "FILE:LINE: error: message", the file and the message shown through
-// printableText.
-std::string formatTableError(std::string_view file, const TableError& error);
+// The fault as a message placed at its line of the table `file`.
+Diagnostic tableDiagnostic(const std::string& file, const TableError& error);
 
 }  // namespace kajiyama::batch

@@ -787,8 +787,9 @@ std::vector<Diagnostic> checkInput(std::string_view bytes,
 
 std::vector<Diagnostic> checkInputFile(const std::string& path) {
   std::string bytes;
-  if (const std::optional<std::string> failure = readWholeFile(path, bytes)) {
-    return {{path, 0, 0, Severity::kError, *failure}};
+  if (const std::optional<FileFailure> failure = readWholeFile(path, bytes)) {
+    // Worded as the run words the same failure of its input data file.
+    return {{path, 0, 0, Severity::kError, runFailureText(*failure)}};
   }
   std::vector<Diagnostic> findings = checkInput(bytes, path);
   if (checkStatus(findings) == CHECK_ERRORS) return findings;

@@ -158,10 +158,9 @@ Finished runInput(const BatchOptions& options, const std::string& input,
   bool succeeded =
       outcome.status == 0 && !(options.strict && !warnings.empty());
   for (const Output& output : outputs) {
-    std::string why;
-    if (!writeWholeFile(output.path, output.bytes, why)) {
-      messages.push_back(
-          {output.path, 0, 0, Severity::kError, "cannot write: " + why});
+    if (const std::optional<FileFailure> failure =
+            writeWholeFile(output.path, output.bytes)) {
+      messages.push_back(fileFailureDiagnostic(*failure));
       succeeded = false;
     }
   }
@@ -174,10 +173,9 @@ Finished runInput(const BatchOptions& options, const std::string& input,
                      runMessages, &result, warnings};
     if (!succeeded && outcome.status == 0) record.status = 1;
     const std::string path = base + ".json";
-    std::string why;
-    if (!writeWholeFile(path, runJson(record), why)) {
-      messages.push_back(
-          {path, 0, 0, Severity::kError, "cannot write: " + why});
+    if (const std::optional<FileFailure> failure =
+            writeWholeFile(path, runJson(record))) {
+      messages.push_back(fileFailureDiagnostic(*failure));
       succeeded = false;
     }
   }
@@ -212,8 +210,8 @@ std::string outputBase(const BatchOptions& options, const std::string& input) {
   return dir.empty() ? stem.string() : (dir / stem).string();
 }
 
-std::vector<std::string> outputClashes(const BatchOptions& options) {
-  std::vector<std::string> clashes;
+std::vector<Diagnostic> outputClashes(const BatchOptions& options) {
+  std::vector<Diagnostic> clashes;
   std::map<std::string, std::string> byBase;
   // The outputs of an input are files in one directory: each directory is
   // resolved once, however many inputs write there.
@@ -234,11 +232,11 @@ std::vector<std::string> outputClashes(const BatchOptions& options) {
     const std::string base = (known->second / written.filename()).string();
     const auto [at, inserted] = byBase.emplace(base, input);
     if (!inserted && at->second != input) {
-      clashes.push_back("inputs " + printableText(at->second) + " and " +
-                        printableText(input) + " would both write " +
-                        printableText(reportPathOf(options, input)));
+      clashes.push_back(programError("inputs " + at->second + " and " + input +
+                                     " would both write " +
+                                     reportPathOf(options, input)));
     } else if (!inserted) {
-      clashes.push_back("input " + printableText(input) + " is named twice");
+      clashes.push_back(programError("input " + input + " is named twice"));
     }
   }
   return clashes;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/diagnostics/diagnostics.h"
+
 namespace kajiyama::batch {
 
 struct BatchOptions {
@@ -24,10 +26,9 @@ struct BatchOptions {
 // Where the outputs of `input` go: `<dir>/<stem>` without an extension.
 std::string outputBase(const BatchOptions& options, const std::string& input);
 
-// Two inputs whose outputs would be the same files: a message for each such
-// pair, its paths shown through printableText; empty when every input has
-// its own.
-std::vector<std::string> outputClashes(const BatchOptions& options);
+// Two inputs whose outputs would be the same files: a usage error for each
+// such pair; empty when every input has its own.
+std::vector<Diagnostic> outputClashes(const BatchOptions& options);
 
 // Calls `work(i)` once for every i below `count`, on up to `jobs` threads
 // (at least one, at most one per item) that take the items in their order;

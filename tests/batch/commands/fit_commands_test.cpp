@@ -252,7 +252,8 @@ TEST(EvaluateCommandTest, Failures) {
        "other.csv: error: no month of the observed flows matches a computed "
        "month (the computed years are those of the year labels)\n"},
       {{"in.dat", "--observed", "none.csv"},
-       "none.csv: error: F6416 file not found\n"},
+       "kajiyama-batch: error: cannot open none.csv: No such file or "
+       "directory\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = {"evaluate"};
@@ -347,7 +348,7 @@ TEST(CalibrateCommandTest, FindsTheCoefficientAndWritesItIn) {
       runBatch(dir.path(), {"calibrate", "in.dat", "--observed", "obs.csv",
                             "--k-range", "0.9", "0.5"});
   EXPECT_EQ(reversed.error,
-            "kajiyama-batch calibrate: --k-range A B needs A <= B\n");
+            "kajiyama-batch: error: --k-range A B needs A <= B\n");
   EXPECT_EQ(reversed.status, 2);
   EXPECT_EQ(runBatch(dir.path(), {"calibrate", "in.dat", "--observed",
                                   "obs.csv", "--k-range", "0.5"})
@@ -408,7 +409,7 @@ TEST(CalibrateCommandTest, KRangeTakesOnlyWhatTheClosingRecordHolds) {
   const std::string outside =
       " is outside -999.99994 to 9999.99902, the K that the closing record's "
       "F10.5 field holds\n";
-  const std::string usage = "kajiyama-batch calibrate: --k-range";
+  const std::string usage = "kajiyama-batch: error: --k-range";
   const struct {
     std::string low, high;
     std::string error;    // empty: the range is searched

@@ -394,8 +394,8 @@ TEST(BatchRun, AResultThatCantBeWrittenFailsItsRun) {
   const ProgramResult run =
       runBatch(dir.path(), {"run", "--svg", "--json", "X.DAT"});
   EXPECT_EQ(run.error,
-            "X.svg: error: cannot write: Is a directory\n"
-            "X.json: error: cannot write: Is a directory\n"
+            "kajiyama-batch: error: cannot write X.svg: Is a directory\n"
+            "kajiyama-batch: error: cannot write X.json: Is a directory\n"
             "failed  X.DAT (exit status 1)\n");
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.status, 1);
@@ -431,18 +431,18 @@ TEST(BatchRun, UsageErrorsEndWithStatus2AndWriteNothing) {
        "The following argument was not expected: --frob\n" + more},
       {{"walk", "X.DAT"}, "A subcommand is required\n" + more},
       {{"run", "X.DAT", "sub/X.DAT", "--out-dir", "out"},
-       "kajiyama-batch run: inputs X.DAT and sub/X.DAT would both write "
+       "kajiyama-batch: error: inputs X.DAT and sub/X.DAT would both write "
        "out/X.out\n"},
       {{"run", "X.DAT", "X.DAT"},
-       "kajiyama-batch run: input X.DAT is named twice\n"},
+       "kajiyama-batch: error: input X.DAT is named twice\n"},
       {{"convert", "OUT.DAT"},
-       "kajiyama-batch convert: give either --from-utf8 IN or --from-csv "
+       "kajiyama-batch: error: give either --from-utf8 IN or --from-csv "
        "RAIN.csv\n"},
       {{"convert", "--from-utf8", "X.DAT", "--from-csv", "R.csv", "OUT.DAT"},
-       "kajiyama-batch convert: give either --from-utf8 IN or --from-csv "
+       "kajiyama-batch: error: give either --from-utf8 IN or --from-csv "
        "RAIN.csv\n"},
       {{"convert", "--from-csv", "R.csv", "--k", "0.3", "OUT.DAT"},
-       "kajiyama-batch convert: --from-csv needs --watershed-name, "
+       "kajiyama-batch: error: --from-csv needs --watershed-name, "
        "--watershed-area and --k\n"},
   };
   for (const Case& c : cases) {

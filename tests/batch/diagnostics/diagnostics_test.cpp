@@ -83,7 +83,7 @@ TEST(BatchMessages, EscapeSequencesNeverReachTheTerminal) {
        "b/x\\x9B.dat: error: F6416 file not found\n",
        1},
       {{"run", "x\x1B.dat", "./x\x1B.dat"},
-       "kajiyama-batch run: inputs x\\x1B.dat and ./x\\x1B.dat would both "
+       "kajiyama-batch: error: inputs x\\x1B.dat and ./x\\x1B.dat would both "
        "write ./x\\x1B.out\n",
        2},
       {{"run", "--jobs", "\x1B[2J", "in.dat"},
@@ -94,13 +94,15 @@ TEST(BatchMessages, EscapeSequencesNeverReachTheTerminal) {
        "o\\x1B[31m.csv:2: error: the month `\\x1B[5m` is not 1 to 12\n",
        1},
       {{"evaluate", "in.dat", "--observed", "none\x07.csv"},
-       "none\\x07.csv: error: F6416 file not found\n",
+       "kajiyama-batch: error: cannot open none\\x07.csv: No such file or "
+       "directory\n",
        1},
       {{"calibrate", "in\xC2\x9B.dat", "--observed", "obs.csv"},
        "in\\xC2\\x9B.dat: error: F6416 file not found\n",
        1},
       {{"convert", "--from-utf8", "a\x1B.txt", "out.dat"},
-       "a\\x1B.txt: error: F6416 file not found\n",
+       "kajiyama-batch: error: cannot open a\\x1B.txt: No such file or "
+       "directory\n",
        1},
   };
   for (const auto& c : cases) {

@@ -78,9 +78,9 @@ TEST(CalibrationTest, RecoversTheCoefficientThatMadeTheFlows) {
     const TempDir other;
     DischargeModel model = loadedModel(other, fixtureWithK("0.35000"));
     batch::Calibration result;
-    std::string failure;
-    ASSERT_TRUE(batch::calibrate(model, observed, 0.0, 2.0, result, failure))
-        << failure;
+    std::vector<batch::Diagnostic> messages;
+    ASSERT_TRUE(batch::calibrate(model, observed, 0.0, 2.0, result, messages))
+        << messages.front().text;
     EXPECT_NEAR(result.k, std::stod(made), 0.001) << made;
     EXPECT_NEAR(*result.metrics.nse, 1.0, 1e-9) << made;
   }
@@ -98,8 +98,8 @@ TEST(CalibrationTest, AgreesWithAFineGrid) {
   const TempDir other;
   DischargeModel model = loadedModel(other, fixtureWithK("0.35000"));
   batch::Calibration result;
-  std::string failure;
-  ASSERT_TRUE(batch::calibrate(model, observed, 0.0, 2.0, result, failure));
+  std::vector<batch::Diagnostic> messages;
+  ASSERT_TRUE(batch::calibrate(model, observed, 0.0, 2.0, result, messages));
 
   double gridK = 0.0;
   double gridNse = -1e300;
@@ -123,8 +123,8 @@ TEST(CalibrationTest, TheSearchStaysInsideTheRange) {
   const std::vector<ObservedMonth> observed =
       observedFrom(truth.loadedDischarge(), [](int) { return 1.0; });
   batch::Calibration result;
-  std::string failure;
-  ASSERT_TRUE(batch::calibrate(truth, observed, 0.8, 1.2, result, failure));
+  std::vector<batch::Diagnostic> messages;
+  ASSERT_TRUE(batch::calibrate(truth, observed, 0.8, 1.2, result, messages));
   EXPECT_EQ(result.k, 0.8f);
 }
 
@@ -132,10 +132,14 @@ TEST(CalibrationTest, NoMonthInCommon) {
   const TempDir dir;
   DischargeModel model = loadedModel(dir, fixtureWithK("0.35000"));
   batch::Calibration result;
-  std::string failure;
+  std::vector<batch::Diagnostic> messages;
   EXPECT_FALSE(batch::calibrate(model, {{1999, 1, 5.0}, {1999, 2, 6.0}}, 0.0,
-                                2.0, result, failure));
-  EXPECT_EQ(failure, "no month of the observed flows matches a computed month");
+                                2.0, result, messages));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(batch::formatDiagnostic(messages[0]),
+            model.path() +
+                ": error: no month of the observed flows matches a computed "
+                "month\n");
 }
 
 // LOWEST_K and HIGHEST_K are the outermost singles the F10.5 field holds:
@@ -162,10 +166,13 @@ TEST(CalibrationTest, TheEndsOfTheKRangeAreTheFieldsOutermostSingles) {
   const std::vector<ObservedMonth> observed =
       observedFrom(model.loadedDischarge(), [](int) { return 1.0; });
   batch::Calibration result;
-  std::string failure;
+  std::vector<batch::Diagnostic> messages;
   EXPECT_FALSE(
-      batch::calibrate(model, observed, 0.0, HUGE_VAL, result, failure));
-  EXPECT_EQ(failure, "--k-range takes finite numbers, not inf");
+      batch::calibrate(model, observed, 0.0, HUGE_VAL, result, messages));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(
+      batch::formatDiagnostic(messages[0]),
+      model.path() + ": error: --k-range takes finite numbers, not inf\n");
 }
 
 TEST(CalibrationTest, CoefficientFieldAndItsReplacement) {
