@@ -242,9 +242,8 @@ std::tuple<std::string, std::string> calibrateInput(
   std::vector<Diagnostic> messages;
   if (!model.load(input, messages)) return {"run", ""};
   batch::Calibration result;
-  std::string failure;
-  if (!batch::calibrate(model, observed, low, high, result, failure)) {
-    return {"fit", failure};
+  if (!batch::calibrate(model, observed, low, high, result, messages)) {
+    return {"fit", messages.back().text};
   }
   nlohmann::ordered_json json;
   json["k"] = batch::jsonNumber(result.k);

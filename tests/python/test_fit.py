@@ -160,7 +160,7 @@ def test_a_range_the_subcommand_refuses(k_range, problem):
     done = run_batch("calibrate", HANTAN, "--observed", OBSERVED,
                      "--k-range", *k_range)
     assert (done.returncode, done.stderr.decode()) == (
-        2, f"kajiyama-batch calibrate: {problem}\n")
+        2, f"kajiyama-batch: error: {problem}\n")
 
 
 @pytest.mark.parametrize("arguments,error,message", [

@@ -1,8 +1,8 @@
 #include "batch/commands/run_command.h"
 
 #include <cstdio>
-#include <iostream>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -49,10 +49,10 @@ void addRunCommand(CLI::App& app, int& exitStatus) {
       std::error_code error;
       std::filesystem::create_directories(options->outDir, error);
       if (error) {
-        printDiagnostics(std::cerr,
-                         {programError("cannot create the directory " +
-                                       options->outDir + ": " +
-                                       error.message())});
+        printDiagnostics(
+            std::cerr,
+            {programError("cannot create the directory " + options->outDir +
+                          ": " + error.message())});
         exitStatus = 1;
         return;
       }

@@ -119,8 +119,7 @@ bool calibrate(DischargeModel& model,
                std::vector<Diagnostic>& messages) {
   result = {};
   const auto fail = [&](std::string text) {
-    messages.push_back(
-        {model.path(), 0, 0, Severity::kError, std::move(text)});
+    messages.push_back({model.path(), 0, 0, Severity::kError, std::move(text)});
     return false;
   };
   // Beyond these the grid never narrows (an infinite end) or K is no
