@@ -83,8 +83,8 @@ class Work {
   bool gauges(GaugeTable& table, std::vector<LonLat>& lonLat,
               const PjPointer& named) {
     std::string bytes;
-    if (const auto why = readWholeFile(options_.stations, bytes)) {
-      fail(options_.stations, *why);
+    if (const auto failure = readWholeFile(options_.stations, bytes)) {
+      printDiagnostics(err_, {fileFailureDiagnostic(*failure)});
       return false;
     }
     TableError error;
@@ -198,8 +198,8 @@ class Work {
   bool areasInto(const GaugeTable& table, const ThiessenCells& cells,
                  std::string& bytes) {
     const std::string& input = options_.write;
-    if (const auto why = readWholeFile(input, bytes)) {
-      fail(input, *why);
+    if (const auto failure = readWholeFile(input, bytes)) {
+      printDiagnostics(err_, {fileFailureDiagnostic(*failure)});
       return false;
     }
     const RunOutcome outcome =
