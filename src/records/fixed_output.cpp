@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "arithmetic/bit_cast.h"
 #include "records/text_words.h"
 
 namespace kajiyama::records {
@@ -262,13 +263,12 @@ template <int Decimals, bool Narrow>
   // On the bits: a float's magnitude orders as its bits do, and a NaN's
   // lie above every limit.
   constexpr uint32_t SIGN_BIT = 0x80000000u;
-  constexpr uint32_t LIMIT_BITS =
-      std::bit_cast<uint32_t>(FAST_LIMITS[Decimals]);
-  const uint32_t bits = std::bit_cast<uint32_t>(value);
+  constexpr uint32_t LIMIT_BITS = bitCast<uint32_t>(FAST_LIMITS[Decimals]);
+  const uint32_t bits = bitCast<uint32_t>(value);
   const uint32_t magnitudeBits = bits & ~SIGN_BIT;
   if (magnitudeBits >= LIMIT_BITS) return false;
   const uint32_t scaled =
-      scaledMagnitude(std::bit_cast<float>(magnitudeBits), Decimals);
+      scaledMagnitude(bitCast<float>(magnitudeBits), Decimals);
   const int negative = scaled != 0 ? static_cast<int>(bits >> 31) : 0;
   const uint64_t digitValues = eightDigitValues(scaled);
 

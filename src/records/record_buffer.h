@@ -60,7 +60,12 @@ class RecordBuffer {
   void grow(std::size_t needed) {
     std::size_t capacity = capacity_ == 0 ? INITIAL_CAPACITY : capacity_;
     while (capacity < needed) capacity *= 2;
+#if defined(__cpp_lib_smart_ptr_for_overwrite)
     auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+#else
+    // Left uninitialised, as make_unique_for_overwrite leaves them.
+    std::unique_ptr<char[]> bytes(new char[capacity]);
+#endif
     if (size_ > 0) std::memcpy(bytes.get(), bytes_.get(), size_);
     bytes_ = std::move(bytes);
     capacity_ = capacity;

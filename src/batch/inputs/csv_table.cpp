@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "arithmetic/decimal_text.h"
 #include "batch/diagnostics/diagnostics.h"
 
 namespace kajiyama::batch {
@@ -129,13 +130,8 @@ std::optional<double> parseNumber(std::string_view text) {
   text = trim(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return std::nullopt;
-  double value = 0.0;
-  const auto [end, fault] =
-      std::from_chars(text.data(), text.data() + text.size(), value);
-  if (fault != std::errc() || end != text.data() + text.size() ||
-      !std::isfinite(value)) {
-    return std::nullopt;
-  }
+  const std::optional<double> value = readDecimal(text);
+  if (!value || !std::isfinite(*value)) return std::nullopt;
   return value;
 }
 

@@ -1,12 +1,12 @@
 #include "batch/inputs/input_convert.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
 
+#include "arithmetic/decimal_text.h"
 #include "batch/inputs/csv_table.h"
 #include "encoding/euc_kr.h"
 #include "input/input_format.h"
@@ -71,11 +71,7 @@ std::string leftAligned(const std::string& text, std::size_t width) {
   return padded;
 }
 
-std::string shortestDouble(double value) {
-  char text[40];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
-}
+std::string shortestDouble(double value) { return shortestText(value); }
 
 struct StationRows {
   std::string code;

@@ -1,15 +1,10 @@
 #include "batch/outputs/csv_writer.h"
 
-#include <charconv>
+#include "arithmetic/decimal_text.h"
 
 namespace kajiyama::batch {
 
-std::string shortestFloat(float value) {
-  char digits[32];
-  const std::to_chars_result end =
-      std::to_chars(digits, digits + sizeof digits, value);
-  return std::string(digits, end.ptr);
-}
+std::string shortestFloat(float value) { return shortestText(value); }
 
 namespace {
 
