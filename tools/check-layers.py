@@ -31,6 +31,7 @@ LAYERS = {
     "batch/thiessen": ["batch/inputs"],
     "batch/commands": ["batch/runner", "batch/fit", "batch/thiessen"],
     "python": ["batch/runner", "batch/fit"],
+    "wasm": ["batch/inputs"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
