@@ -5,8 +5,8 @@
 //   const run = kajiyama.run('hantan.dat', bytes);
 //   run.status, run.report, run.output, run.error     // the console program's
 //   run.failure  // null, or {code, message, line, column, ...}
-//   run.messages, run.stationsCsv, run.runoffCsv, run.summaryCsv, run.json,
-//   run.svg      // what kajiyama-batch run --csv --json --svg gives
+//   run.messages, run.warnings, run.stationsCsv, run.runoffCsv, run.summaryCsv,
+//   run.json, run.svg      // what kajiyama-batch run --csv --json --svg gives
 //   kajiyama.check('hantan.dat', bytes)  // [{line, column, severity, ...}]
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
@@ -83,6 +83,7 @@ val run(const std::string& fileName, const val& input) {
   result.set("error", byteArray(web.error));
   result.set("failure", failureObject(web.failure));
   result.set("messages", diagnosticList(web.messages));
+  result.set("warnings", diagnosticList(web.warnings));
   result.set("stationsCsv", byteArray(web.stationsCsv));
   result.set("runoffCsv", byteArray(web.runoffCsv));
   result.set("summaryCsv", byteArray(web.summaryCsv));

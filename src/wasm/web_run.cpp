@@ -120,8 +120,14 @@ WebRun runInput(std::string_view fileName, std::string_view bytes) {
     web.summaryCsv = batch::summaryCsv(result);
     web.svg = batch::hydrographSvg(result);
   }
+  web.warnings = batch::inputWarnings(web.inputName);
+  // The JSON holds the run's errors; check's warnings go beside them.
+  std::vector<batch::Diagnostic> errors;
+  for (const batch::Diagnostic& message : web.messages) {
+    if (message.severity == batch::Severity::kError) errors.push_back(message);
+  }
   const batch::RunRecord record{web.inputName, web.reportName, web.status,
-                                web.messages, &result};
+                                errors,        &result,        web.warnings};
   web.json = batch::runJson(record);
   return web;
 }

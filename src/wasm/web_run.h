@@ -32,8 +32,10 @@ struct WebRun {
   // The failure that ended the run, with its line and column in the input
   // data file where the record layer knows them.
   std::optional<records::RunFailure> failure;
-  // The run's messages in the compiler form of kajiyama-batch.
+  // The run's messages in the compiler form of kajiyama-batch, and what
+  // its check warns of in the input, as kajiyama-batch run shows them.
   std::vector<batch::Diagnostic> messages;
+  std::vector<batch::Diagnostic> warnings;
   // kajiyama-batch run --csv --json --svg: the three tables and the
   // hydrograph of a complete run (empty otherwise), and the JSON always.
   std::string stationsCsv;
