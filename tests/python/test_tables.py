@@ -22,14 +22,30 @@ TABLES = {
 }
 
 
+# The first characters of a CSV text cell that a spreadsheet would take for
+# a formula: the batch writes such a cell with a single quote in front, and
+# a table of the module holds the text itself.
+FORMULA_STARTS = ("=", "+", "-", "@", "\t", "\r")
+
+
+def cell_text(value):
+    if value[:1] == "'" and value[1:2] in FORMULA_STARTS:
+        return value[1:]
+    return value
+
+
 def batch_csv(path, table, types):
     """A CSV file of kajiyama-batch read with the column types of the
-    module's tables; the text of every number read back to its float32."""
+    module's tables; the text of every number read back to its float32, and
+    every text cell without the quote that keeps a spreadsheet from running
+    it."""
     text = path.read_text(encoding="utf-8")
     frame = pandas.read_csv(io.StringIO(text), dtype=str,
                             keep_default_na=False)
     for name, kind in types.items():
-        if kind == "float32":
+        if kind is object:
+            frame[name] = [cell_text(value) for value in frame[name]]
+        elif kind == "float32":
             frame[name] = [numpy.float32(value) for value in frame[name]]
         elif kind == "int64":
             frame[name] = frame[name].astype("int64")
