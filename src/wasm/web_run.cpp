@@ -59,6 +59,21 @@ class ScratchDirectory {
   std::vector<std::string> files_;
 };
 
+// Puts `bytes` into the scratch directory as the file `name`; the message
+// when that fails.
+std::optional<batch::Diagnostic> scratchFailure(const ScratchDirectory& scratch,
+                                                const std::string& name,
+                                                std::string_view bytes) {
+  if (!scratch.entered()) {
+    return batch::Diagnostic{name, 0, 0, batch::Severity::kError,
+                             "no directory for the run's files"};
+  }
+  if (const auto failure = batch::writeWholeFile(name, bytes)) {
+    return batch::fileFailureDiagnostic(*failure);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string inputNameFor(std::string_view fileName) {
@@ -90,13 +105,11 @@ WebRun runInput(std::string_view fileName, std::string_view bytes) {
   web.reportName = reportNameFor(web.inputName);
 
   ScratchDirectory scratch;
-  std::string why;
   scratch.keep(web.inputName);
   scratch.keep(web.reportName);
-  if (!scratch.entered() || !batch::writeWholeFile(web.inputName, bytes, why)) {
+  if (const auto failure = scratchFailure(scratch, web.inputName, bytes)) {
     web.status = records::EXIT_FAILURE_STOP;
-    web.messages.push_back({web.inputName, 0, 0, batch::Severity::kError,
-                            "cannot be put into the run's files: " + why});
+    web.messages.push_back(*failure);
     return web;
   }
 
@@ -137,10 +150,8 @@ std::vector<batch::Diagnostic> checkInputBytes(std::string_view fileName,
   const std::string name = inputNameFor(fileName);
   ScratchDirectory scratch;
   scratch.keep(name);
-  std::string why;
-  if (!scratch.entered() || !batch::writeWholeFile(name, bytes, why)) {
-    return {{name, 0, 0, batch::Severity::kError,
-             "cannot be put into the run's files: " + why}};
+  if (const auto failure = scratchFailure(scratch, name, bytes)) {
+    return {*failure};
   }
   return batch::checkInputFile(name);
 }
