@@ -36,52 +36,6 @@ std::string px(double value) {
   return text;
 }
 
-// Text content as XML 1.0 takes it: & < > " ' and CR as references, every
-// character XML 1.0 has no place for (a C0 control other than TAB, LF and
-// CR; U+FFFE; U+FFFF; a byte of no well-formed UTF-8 sequence) as U+FFFD.
-std::string escaped(std::string_view text) {
-  constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
-  const std::string valid = encoding::validUtf8(text);
-  std::string out;
-  out.reserve(valid.size());
-  for (std::size_t at = 0; at < valid.size(); ++at) {
-    const char c = valid[at];
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      case '\r':
-        out += "&#13;";  // kept: a parser reads a CR itself as LF
-        break;
-      default:
-        if (byte < 0x20 && c != '\t' && c != '\n') {
-          out += REPLACEMENT;
-        } else if (byte == 0xEF && valid.compare(at, 2, "\xEF\xBF") == 0 &&
-                   at + 2 < valid.size() &&
-                   (valid[at + 2] == '\xBE' || valid[at + 2] == '\xBF')) {
-          out += REPLACEMENT;  // U+FFFE, U+FFFF
-          at += 2;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out;
-}
-
 // A step of 1, 2 or 5 times a power of ten that cuts [0, top] into at most
 // `parts` pieces; `top` itself where that power of ten is below the
 // smallest double (a top of a few subnormals), so the step is never 0.
@@ -140,11 +94,54 @@ struct Svg {
             double size = 12.0, const std::string& extra = {}) {
     out += "<text x=\"" + px(x) + "\" y=\"" + px(y) + "\" font-size=\"" +
            px(size) + "\" text-anchor=\"" + anchor + "\"" + extra + ">" +
-           escaped(content) + "</text>\n";
+           svgText(content) + "</text>\n";
   }
 };
 
 }  // namespace
+
+std::string svgText(std::string_view text) {
+  constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
+  const std::string valid = encoding::validUtf8(text);
+  std::string out;
+  out.reserve(valid.size());
+  for (std::size_t at = 0; at < valid.size(); ++at) {
+    const char c = valid[at];
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      case '\r':
+        out += "&#13;";  // kept: a parser reads a CR itself as LF
+        break;
+      default:
+        if (byte < 0x20 && c != '\t' && c != '\n') {
+          out += REPLACEMENT;
+        } else if (byte == 0xEF && valid.compare(at, 2, "\xEF\xBF") == 0 &&
+                   at + 2 < valid.size() &&
+                   (valid[at + 2] == '\xBE' || valid[at + 2] == '\xBF')) {
+          out += REPLACEMENT;  // U+FFFE, U+FFFF
+          at += 2;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out;
+}
 
 std::string hydrographSvg(const WatershedResult& result,
                           const HydrographOptions& options) {

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch/results/watershed_result.h"
@@ -26,6 +27,12 @@ struct HydrographOptions {
   std::vector<std::optional<double>> observed;
   std::string observedLabel = "observed";
 };
+
+// Text for an SVG's text content or attribute value, as XML 1.0 takes it:
+// & < > " ' and CR as references, and every character XML 1.0 has no place
+// for (a C0 control other than TAB, LF and CR; U+FFFE; U+FFFF; a byte of no
+// well-formed UTF-8 sequence) as U+FFFD.
+std::string svgText(std::string_view text);
 
 // The picture of a complete run (`result.complete`); a run without years
 // gives a picture with its title only.

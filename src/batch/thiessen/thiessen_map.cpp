@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "batch/outputs/svg_hydrograph.h"
+
 namespace kajiyama::batch {
 
 namespace {
@@ -13,29 +15,6 @@ namespace {
 constexpr const char* CELL_COLOURS[] = {
     "#fbb4ae", "#b3cde3", "#ccebc5", "#decbe4", "#fed9a6",
     "#ffffcc", "#e5d8bd", "#fddaec", "#d9d9d9", "#bcebe6"};
-
-std::string escaped(const std::string& text) {
-  std::string out;
-  for (const char byte : text) {
-    switch (byte) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out.push_back(byte);
-    }
-  }
-  return out;
-}
 
 std::string format(const char* pattern, double a) {
   char text[64];
@@ -130,7 +109,7 @@ std::string thiessenMapSvg(const ThiessenCells& cells,
     svg += "<circle class=\"gauge\" cx=\"" + format("%.1f", x) + "\" cy=\"" +
            format("%.1f", y) + "\" r=\"4\" fill=\"#c00000\"/>\n";
     svg += "<text x=\"" + format("%.1f", x + 7) + "\" y=\"" +
-           format("%.1f", y - 6) + "\">" + escaped(gauges[g].name) + " " +
+           format("%.1f", y - 6) + "\">" + svgText(gauges[g].name) + " " +
            format("%.1f", cells.cellKm2[g]) + " km\xC2\xB2</text>\n";
   }
   // The scale bar under the drawing's lower left corner.
