@@ -72,6 +72,12 @@ TEST(DecimalText, FloatsAsToChars) {
 }
 
 TEST(DecimalText, DoublesAsToChars) {
+#ifdef _WIN32
+  // The fallback takes its digits from the C library's printf and strtod,
+  // which must round correctly, as glibc's and WebAssembly's do; Windows's
+  // C run-time does not always, and a Windows build has std::to_chars.
+  GTEST_SKIP() << "the C run-time's printf and strtod are not exact here";
+#endif
   std::vector<double> values = {0.1,
                                 1.0 / 3.0,
                                 1e22,

@@ -245,6 +245,9 @@ TEST(RunFiles, BlankPathEndsAtTheConsole) {
 // run (if any). Each is kept as the record layer met it, and standard error
 // and the exit status are the console program's.
 TEST(RunFiles, EveryFailureOfTheRunInTheOrderMet) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no /dev/full";
+#endif
   struct Expected {
     RunFailure::Kind kind;
     std::string code;
