@@ -7,6 +7,11 @@
 # build-fuzz/fuzz-run/<target>/artifacts/.
 #
 #   tools/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]     (default 60, all)
+#
+# FUZZ_SANITIZERS=undefined builds without AddressSanitizer (in
+# build-fuzz-undefined), about twice as many executions a second; FUZZ_FLAGS
+# adds libFuzzer options, e.g. FUZZ_FLAGS="-entropic=0 -max_len=2048" for a
+# long count of executions.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -19,20 +24,28 @@ if [ "${#targets[@]}" -eq 0 ]; then
            fuzz_whole_run fuzz_batch)
 fi
 
-cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DKAJIYAMA_FUZZERS=ON \
+sanitizers="${FUZZ_SANITIZERS:-address,undefined}"
+build=build-fuzz
+if [ "$sanitizers" != address,undefined ]; then
+  build="build-fuzz-${sanitizers//,/-}"
+fi
+read -r -a flags <<<"${FUZZ_FLAGS:-}"
+
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DKAJIYAMA_FUZZERS=ON \
+  -DKAJIYAMA_FUZZ_SANITIZERS="$sanitizers" \
   -DKAJIYAMA_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]}" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >/dev/null
 
 failed=0
 printf '%-20s %12s %8s %8s %8s\n' target executions cov ft crashes
 for target in "${targets[@]}"; do
-  work="$root/build-fuzz/fuzz-run/$target"
+  work="$root/$build/fuzz-run/$target"
   rm -rf "$work"
   mkdir -p "$work/corpus" "$work/artifacts" "$work/tmp"
   cp "$root/fuzz/corpus/$target"/* "$work/corpus/"
   # Absolute paths: a target may change its working directory at start.
   status=0
-  (cd "$work" && TMPDIR="$work/tmp" "$root/build-fuzz/fuzz/$target" \
+  (cd "$work" && TMPDIR="$work/tmp" "$root/$build/fuzz/$target" "${flags[@]}" \
       -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
       "$work/corpus" >"$work/log" 2>&1) || status=$?
