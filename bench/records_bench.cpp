@@ -247,9 +247,11 @@ BENCHMARK(BM_LargestRunInProcess)
 
 #ifndef _WIN32
 // The file system's share of the run above, alone: the same opens, the
-// input read in 1024-byte blocks, a new report of the largest run's length
-// written in 1024-byte blocks, and the closes. No run can take less than
-// this on the machine at hand.
+// input read in 1024-byte blocks up to its last, short one (the run never
+// asks for the end of the file), a new report of the largest run's length
+// written in 1024-byte blocks, and the closes; the in-process counterpart of
+// tools/largest_run_floor.c. No run can take less than this on the machine
+// at hand.
 void BM_LargestRunFileCalls(benchmark::State& state) {
   const std::filesystem::path previous = std::filesystem::current_path();
   const kajiyama::testing::TempDir dir;
@@ -264,7 +266,8 @@ void BM_LargestRunFileCalls(benchmark::State& state) {
     const int input = ::open("largest.dat", O_RDONLY | O_CLOEXEC);
     const int report =
         ::open("largest.out", O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    while (::read(input, block, sizeof block) > 0) {
+    while (::read(input, block, sizeof block) ==
+           static_cast<ssize_t>(sizeof block)) {
     }
     for (std::size_t written = 0; written < REPORT_BYTES;
          written += sizeof block) {

@@ -1,27 +1,28 @@
 #!/usr/bin/env bash
-# Times the kajiyama process on the largest input (tests/data/largest.dat)
-# side by side with a statically linked C++ program that prints one line,
-# and with /bin/true: the three alternate in every round, and the medians
-# of ROUNDS rounds are compared. Also the peak resident set of each. First
-# with a report that each run creates, then with the old report of the run
-# before, which each rerun cuts (a cut that waits for the file system).
+# Times the whole kajiyama process on the largest input
+# (tests/data/largest.dat) against its floor: tools/largest_run_floor.c,
+# built static, which makes the run's file calls and nothing else. The
+# default build, the build with the C library linked in
+# (-DKAJIYAMA_STATIC_GLIBC=ON) and the floor alternate in every round, and
+# each build's ratio is the median of its rounds' own ratios to the floor.
+# Also the peak resident set of each. First with a report that each run
+# creates, then with the old report of the run before, which each rerun
+# cuts (a cut that waits for the file system).
 #
-#   tools/startup-pairing.sh [-r ROUNDS] [-p REFERENCE] [KAJIYAMA_BINARY...]
+#   tools/startup-pairing.sh [-r ROUNDS] [LABEL=KAJIYAMA_BINARY...]
 #
-# Defaults: 400 rounds; a one-line program built here with `c++ -O2
-# -static`; build-release/kajiyama (configured and built as Release when it
-# is missing). Several builds of kajiyama given together run in the same
-# rounds, for comparing them.
+# Defaults: 400 rounds; build-release/kajiyama and
+# build-static-glibc/kajiyama, each configured and built as Release when
+# it is missing. Builds given on the command line run instead, in the same
+# rounds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 
 rounds=400
-reference=""
-while getopts "r:p:" option; do
+while getopts "r:" option; do
   case "${option}" in
     r) rounds="${OPTARG}" ;;
-    p) reference="${OPTARG}" ;;
     *) exit 2 ;;
   esac
 done
@@ -30,33 +31,56 @@ if [ "${rounds}" -lt 200 ]; then
   echo "at least 200 rounds" >&2
   exit 2
 fi
+
+# A Release build of kajiyama in BUILD_DIR with the given options, unless
+# it is there already.
+build() {
+  local dir=$1
+  shift
+  if [ ! -x "$root/$dir/kajiyama" ]; then
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+      -DKAJIYAMA_BENCHMARKS=OFF "$@" >/dev/null
+    cmake --build "$dir" -j 4 --target kajiyama >/dev/null
+  fi
+}
+
 binaries=("$@")
 if [ "${#binaries[@]}" -eq 0 ]; then
-  binaries=("$root/build-release/kajiyama")
-  if [ ! -x "${binaries[0]}" ]; then
-    cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release \
-      -DKAJIYAMA_BENCHMARKS=OFF >/dev/null
-    cmake --build build-release -j "$(nproc)" --target kajiyama >/dev/null
-  fi
+  build build-release
+  build build-static-glibc -DKAJIYAMA_STATIC_GLIBC=ON
+  binaries=("default=$root/build-release/kajiyama"
+    "static C library=$root/build-static-glibc/kajiyama")
 fi
 for i in "${!binaries[@]}"; do
-  binaries[i]="$(realpath "${binaries[i]}")"
+  label=${binaries[i]%%=*}
+  path=${binaries[i]#*=}
+  [ "$label" != "${binaries[i]}" ] || label=$path
+  binaries[i]="$label=$(realpath "$path")"
 done
 
 work="$(mktemp -d)"
 trap 'rm -rf "${work}"' EXIT
+cc="${CC:-cc}"
 cxx="${CXX:-c++}"
-if [ -z "${reference}" ]; then
-  printf '#include <cstdio>\nint main() { std::puts("one line"); }\n' \
-    >"${work}/one_line.cpp"
-  "${cxx}" -O2 -static -o "${work}/one_line" "${work}/one_line.cpp"
-  reference="${work}/one_line"
-fi
-reference="$(realpath "${reference}")"
-"${cxx}" -O2 -std=c++20 -static -o "${work}/startup_timer" "$root/tools/startup_timer.cpp"
+"${cc}" -O2 -std=c99 -static -o "${work}/floor" "$root/tools/largest_run_floor.c"
+"${cxx}" -O2 -std=c++20 -static -o "${work}/startup_timer" \
+  "$root/tools/startup_timer.cpp"
 cp "$root/tests/data/largest.dat" "${work}/largest.dat"
 
-echo "reference: ${reference}"
-"${work}/startup_timer" "${rounds}" fresh "${reference}" "${work}" "${binaries[@]}"
+# The floor writes the byte counts of the largest run; each build must
+# write the same, or the floor is not its floor.
+printf 'largest.dat\nlargest.out\n' >"${work}/answers"
+(cd "${work}" && ./floor <answers >floor.console && mv largest.out floor.out)
+for binary in "${binaries[@]}"; do
+  (cd "${work}" && "${binary#*=}" <answers >run.console)
+  if [ "$(wc -c <"${work}/run.console")" != "$(wc -c <"${work}/floor.console")" ] ||
+    [ "$(wc -c <"${work}/largest.out")" != "$(wc -c <"${work}/floor.out")" ]; then
+    echo "${binary#*=} writes other byte counts than the floor" >&2
+    exit 1
+  fi
+  rm "${work}/largest.out"
+done
+
+"${work}/startup_timer" "${rounds}" fresh "${work}" "${work}/floor" "${binaries[@]}"
 echo
-"${work}/startup_timer" "${rounds}" rerun "${reference}" "${work}" "${binaries[@]}"
+"${work}/startup_timer" "${rounds}" rerun "${work}" "${work}/floor" "${binaries[@]}"
