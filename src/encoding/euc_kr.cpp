@@ -1,13 +1,10 @@
 #include "encoding/euc_kr.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <iconv.h>
-#endif
-
+#include <algorithm>
 #include <array>
-#include <optional>
+#include <cstdint>
+
+#include "encoding/ks_x_1001_table.h"
 
 namespace kajiyama::encoding {
 
@@ -15,81 +12,99 @@ namespace {
 
 bool isKsHigh(unsigned char byte) { return byte >= 0xA1 && byte <= 0xFE; }
 
-// One character converted between the two encodings; false if it has no
-// code in the target.
-#if defined(_WIN32)
-constexpr UINT EUC_KR_CODE_PAGE = 949;
+// The character of the KS X 1001 code of the bytes first, second (both
+// isKsHigh), or 0 where the code has none.
+char16_t ksCharacter(unsigned char first, unsigned char second) {
+  return detail::KS_X_1001_CHARACTERS[static_cast<std::size_t>(
+      (first - 0xA1) * detail::KS_X_1001_ROW_LENGTH + (second - 0xA1))];
+}
 
-class Converter {
- public:
-  Converter(bool fromEucKr) : fromEucKr_(fromEucKr) {}
-  bool valid() const { return true; }
-  bool convert(std::string_view character, std::string& out) {
-    const UINT from = fromEucKr_ ? EUC_KR_CODE_PAGE : CP_UTF8;
-    const UINT to = fromEucKr_ ? CP_UTF8 : EUC_KR_CODE_PAGE;
-    std::array<wchar_t, 4> wide{};
-    const int wideLength =
-        MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, character.data(),
-                            static_cast<int>(character.size()), wide.data(),
-                            static_cast<int>(wide.size()));
-    if (wideLength <= 0) return false;
-    std::array<char, 8> narrow{};
-    BOOL defaultUsed = FALSE;
-    const int narrowLength =
-        WideCharToMultiByte(to, 0, wide.data(), wideLength, narrow.data(),
-                            static_cast<int>(narrow.size()), nullptr,
-                            to == CP_UTF8 ? nullptr : &defaultUsed);
-    if (narrowLength <= 0 || defaultUsed) return false;
-    // Code page 949 is a superset of EUC-KR: keep to the KS X 1001 pairs.
-    if (!fromEucKr_ && (narrowLength != 2 ||
-                        !isKsHigh(static_cast<unsigned char>(narrow[0])) ||
-                        !isKsHigh(static_cast<unsigned char>(narrow[1])))) {
-      return false;
-    }
-    out.append(narrow.data(), static_cast<std::size_t>(narrowLength));
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The code point of a well-formed UTF-8 sequence of `length` bytes.
+char32_t decodeUtf8(std::string_view sequence, std::size_t length) {
+  const auto at = [&](std::size_t i) {
+    return static_cast<char32_t>(static_cast<unsigned char>(sequence[i]));
+  };
+  constexpr char32_t LEAD_BITS[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t c = at(0) & LEAD_BITS[length];
+  for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (at(i) & 0x3F);
+  return c;
+}
+
+// A character and its KS X 1001 code (first byte << 8 | second byte).
+struct KsCode {
+  char16_t character;
+  std::uint16_t code;
+};
+
+// The WON SIGN has no code of its own; it takes the full-width won's.
+constexpr KsCode WON_SIGN{u'\u20A9', 0xA3DC};
+
+// Every character of the table and the WON SIGN, by character, for UTF-8
+// to EUC-KR. Ordered by a pass over all 16-bit values rather than by
+// std::sort, which is not constexpr in every C++ library the program is
+// built with.
+constexpr auto KS_X_1001_BY_CHARACTER = [] {
+  std::array<std::uint16_t, 0x10000> codeOf{};
+  for (std::size_t i = 0; i < detail::KS_X_1001_CHARACTERS.size(); ++i) {
+    if (detail::KS_X_1001_CHARACTERS[i] == 0) continue;
+    const auto row = static_cast<std::uint16_t>(
+        0xA1 + i / static_cast<std::size_t>(detail::KS_X_1001_ROW_LENGTH));
+    const auto cell = static_cast<std::uint16_t>(
+        0xA1 + i % static_cast<std::size_t>(detail::KS_X_1001_ROW_LENGTH));
+    codeOf[detail::KS_X_1001_CHARACTERS[i]] =
+        static_cast<std::uint16_t>(row << 8 | cell);
+  }
+  codeOf[WON_SIGN.character] = WON_SIGN.code;
+  std::array<KsCode, detail::KS_X_1001_CHARACTER_COUNT + 1> codes{};
+  std::size_t n = 0;
+  for (std::size_t c = 1; c < codeOf.size(); ++c) {
+    if (codeOf[c] != 0) codes[n++] = {static_cast<char16_t>(c), codeOf[c]};
+  }
+  return codes;
+}();
+// A character with two codes (or the WON SIGN in the table) would leave the
+// last place empty.
+static_assert(KS_X_1001_BY_CHARACTER.back().character != 0);
+
+// Appends the EUC-KR bytes of the code point `c` (not ASCII); false if it
+// has none. The C1 controls U+0080 to U+009F go out as the byte of the same
+// value, which no pair uses; the tag characters U+E0000 to U+E007F carry no
+// text of their own and are left out.
+bool appendEucKr(std::string& out, char32_t c) {
+  if (c <= 0x9F) {
+    out += static_cast<char>(c);
     return true;
   }
-
- private:
-  bool fromEucKr_;
-};
-#else
-class Converter {
- public:
-  explicit Converter(bool fromEucKr)
-      : descriptor_(fromEucKr ? iconv_open("UTF-8", "EUC-KR")
-                              : iconv_open("EUC-KR", "UTF-8")) {}
-  ~Converter() {
-    if (valid()) iconv_close(descriptor_);
+  if (c >= 0xE0000 && c <= 0xE007F) return true;
+  if (c > 0xFFFF) return false;
+  const auto found = std::lower_bound(
+      KS_X_1001_BY_CHARACTER.begin(), KS_X_1001_BY_CHARACTER.end(), c,
+      [](KsCode code, char32_t wanted) { return code.character < wanted; });
+  if (found == KS_X_1001_BY_CHARACTER.end() || found->character != c) {
+    return false;
   }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  bool valid() const { return descriptor_ != reinterpret_cast<iconv_t>(-1); }
-
-  bool convert(std::string_view character, std::string& out) {
-    if (!valid()) return false;
-    std::array<char, 8> input{};
-    character.copy(input.data(), input.size());
-    std::array<char, 8> output{};
-    char* in = input.data();
-    std::size_t inLeft = character.size();
-    char* outPos = output.data();
-    std::size_t outLeft = output.size();
-    iconv(descriptor_, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(descriptor_, &in, &inLeft, &outPos, &outLeft) ==
-            static_cast<std::size_t>(-1) ||
-        inLeft != 0) {
-      return false;
-    }
-    out.append(output.data(), static_cast<std::size_t>(outPos - output.data()));
-    return true;
-  }
-
- private:
-  iconv_t descriptor_;
-};
-#endif
+  out += static_cast<char>(found->code >> 8);
+  out += static_cast<char>(found->code & 0xFF);
+  return true;
+}
 
 }  // namespace
 
@@ -155,16 +170,16 @@ namespace {
 // that is not the second byte of a converted pair goes into *held instead.
 void convertLenient(std::string_view euc, std::string& out, std::string* held) {
   out.reserve(out.size() + euc.size() + euc.size() / 2);
-  // Opened at the first pair: most console lines have none.
-  std::optional<Converter> converter;
   for (std::size_t i = 0; i < euc.size();) {
     const auto byte = static_cast<unsigned char>(euc[i]);
-    if (i + 1 < euc.size() && isKsHigh(byte) &&
-        isKsHigh(static_cast<unsigned char>(euc[i + 1]))) {
-      if (!converter) converter.emplace(true);
-      if (converter->convert(euc.substr(i, 2), out)) {
-        i += 2;
-        continue;
+    if (i + 1 < euc.size() && isKsHigh(byte)) {
+      const auto second = static_cast<unsigned char>(euc[i + 1]);
+      if (isKsHigh(second)) {
+        if (const char16_t c = ksCharacter(byte, second); c != 0) {
+          appendUtf8(out, c);
+          i += 2;
+          continue;
+        }
       }
     }
     if (held != nullptr && i + 1 == euc.size() && isKsHigh(byte)) {
@@ -202,7 +217,6 @@ std::string EucKrToUtf8Stream::finish() {
 
 Conversion eucKrToUtf8(std::string_view euc) {
   Conversion result;
-  Converter converter(true);
   for (std::size_t i = 0; i < euc.size();) {
     const auto byte = static_cast<unsigned char>(euc[i]);
     if (byte < 0x80) {
@@ -210,11 +224,14 @@ Conversion eucKrToUtf8(std::string_view euc) {
       ++i;
       continue;
     }
-    if (i + 1 < euc.size() && isKsHigh(byte) &&
-        isKsHigh(static_cast<unsigned char>(euc[i + 1])) &&
-        converter.convert(euc.substr(i, 2), result.bytes)) {
-      i += 2;
-      continue;
+    if (i + 1 < euc.size() && isKsHigh(byte)) {
+      const auto second = static_cast<unsigned char>(euc[i + 1]);
+      const char16_t c = isKsHigh(second) ? ksCharacter(byte, second) : 0;
+      if (c != 0) {
+        appendUtf8(result.bytes, c);
+        i += 2;
+        continue;
+      }
     }
     result.errorOffset = i;
     return result;
@@ -224,7 +241,6 @@ Conversion eucKrToUtf8(std::string_view euc) {
 
 Conversion utf8ToEucKr(std::string_view utf8) {
   Conversion result;
-  Converter converter(false);
   for (std::size_t i = 0; i < utf8.size();) {
     const std::size_t length = utf8SequenceLength(utf8.substr(i));
     if (length == 1) {
@@ -233,7 +249,7 @@ Conversion utf8ToEucKr(std::string_view utf8) {
       continue;
     }
     if (length == 0 ||
-        !converter.convert(utf8.substr(i, length), result.bytes)) {
+        !appendEucKr(result.bytes, decodeUtf8(utf8.substr(i), length))) {
       result.errorOffset = i;
       return result;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,121 @@ TEST(EucKr, ValidUtf8ReplacesEachStrayByte) {
   for (const auto& c : cases) {
     EXPECT_EQ(validUtf8(c.bytes), c.expected) << c.bytes;
     EXPECT_TRUE(isValidUtf8(validUtf8(c.bytes)));
+  }
+}
+
+// Codes at the edges of the rows and of the character set, each with its
+// character: the last cells (second byte FE) and the codes added to
+// KS X 1001 after its first edition.
+TEST(EucKr, CodesAtTheEdgesOfTheTable) {
+  struct Case {
+    std::string_view euc;
+    std::string_view utf8;
+  };
+  const Case cases[] = {
+      {"\xA1\xA1", "\u3000"},  // the first code: IDEOGRAPHIC SPACE
+      {"\xA1\xFE", "\uFFE2"},  // the end of row 1: FULLWIDTH NOT SIGN
+      {"\xA2\xE6", "\u20AC"},  // EURO SIGN, added in 1998
+      {"\xA2\xE7", "\u00AE"},  // REGISTERED SIGN, added in 1998
+      {"\xA2\xE8", "\u327E"},  // CIRCLED HANGUL IEUNG U, added in 2002
+      {"\xA3\xDC", "\uFFE6"},  // FULLWIDTH WON SIGN
+      {"\xA3\xFE", "\uFFE3"},  // the end of row 3: FULLWIDTH MACRON
+      {"\xA4\xD4", "\u3164"},  // HANGUL FILLER
+      {"\xAC\xF1", "\u044F"},  // the last Cyrillic letter
+      {"\xB0\xA1", "가"},      // the first Hangul syllable
+      {"\xBC\xFE", "숭"},      // a syllable at the end of its row
+      {"\xC8\xFE", "힝"},      // the last Hangul syllable
+      {"\xCA\xA1", "伽"},      // the first Hanja
+      {"\xFD\xFE", "詰"},      // the last Hanja, the last code of all
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(eucKrToUtf8Lenient(c.euc), c.utf8) << c.utf8;
+    const Conversion utf8 = eucKrToUtf8(c.euc);
+    EXPECT_TRUE(utf8.ok()) << c.utf8;
+    EXPECT_EQ(utf8.bytes, c.utf8);
+    const Conversion euc = utf8ToEucKr(c.utf8);
+    EXPECT_TRUE(euc.ok()) << c.utf8;
+    EXPECT_EQ(euc.bytes, c.euc) << c.utf8;
+  }
+}
+
+// Every pair of bytes 0xA1 to 0xFE: 8,227 of them are characters (2,350
+// Hangul syllables in rows B0 to C8, 4,888 Hanja in rows CA to FD and 989
+// others in rows A1 to AC), each a different one, and each comes back to
+// its pair; the others are no character, which the lenient conversion shows
+// as the two bytes they are and the strict one stops at.
+TEST(EucKr, EveryPairConvertsAndComesBackOrIsNoCharacter) {
+  std::set<std::string> characters;
+  int hangul = 0;
+  int hanja = 0;
+  for (int first = 0xA1; first <= 0xFE; ++first) {
+    for (int second = 0xA1; second <= 0xFE; ++second) {
+      const std::string pair = {static_cast<char>(first),
+                                static_cast<char>(second)};
+      const Conversion utf8 = eucKrToUtf8(pair);
+      if (!utf8.ok()) {
+        EXPECT_EQ(utf8.errorOffset, 0u);
+        EXPECT_EQ(utf8.bytes, "");
+        EXPECT_EQ(eucKrToUtf8Lenient(pair), pair);
+        continue;
+      }
+      ASSERT_GE(utf8.bytes.size(), 2u) << first << " " << second;
+      ASSERT_EQ(utf8SequenceLength(utf8.bytes), utf8.bytes.size())
+          << first << " " << second;
+      EXPECT_EQ(eucKrToUtf8Lenient(pair), utf8.bytes);
+      const Conversion back = utf8ToEucKr(utf8.bytes);
+      EXPECT_TRUE(back.ok());
+      EXPECT_EQ(back.bytes, pair) << first << " " << second;
+      characters.insert(utf8.bytes);
+      if (first >= 0xB0 && first <= 0xC8) ++hangul;
+      if (first >= 0xCA && first <= 0xFD) ++hanja;
+    }
+  }
+  EXPECT_EQ(characters.size(), 8227u);
+  EXPECT_EQ(hangul, 2350);
+  EXPECT_EQ(hanja, 4888);
+}
+
+// Pairs of high bytes that are no character, in the lenient conversion:
+// the first byte goes out as it is and the second may begin the next pair.
+TEST(EucKr, LenientConversionOfPairsWithoutACharacter) {
+  struct Case {
+    std::string_view euc;
+    std::string_view shown;
+  };
+  const Case cases[] = {
+      {"\xC9\xA1", "\xC9\xA1"},            // row C9 is for the user's own codes
+      {"\xFE\xFE", "\xFE\xFE"},            // and so is row FE
+      {"\xA2\xE9\xB0\xA1", "\xA2欲\xA1"},  // A2 E9 is free; E9 B0 is 欲
+      {"\xFE\xB0\xA1", "\xFE가"},          // FE alone, then B0 A1
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(eucKrToUtf8Lenient(c.euc), c.shown) << c.euc;
+  }
+}
+
+// The code points outside the table that still have EUC-KR bytes, and
+// some that have none.
+TEST(EucKr, Utf8OutsideTheTable) {
+  struct Case {
+    std::string_view utf8;
+    std::string_view euc;
+    std::size_t errorOffset;
+  };
+  const Case cases[] = {
+      {"\u20A9", "\xA3\xDC", CONVERTED},  // WON SIGN: the full-width won
+      {"\u0080", "\x80", CONVERTED},      // a C1 control: its own byte
+      {"\u009F", "\x9F", CONVERTED},      // the last C1 control
+      {"A\u00A0", "A", 1},                // NO-BREAK SPACE has no code
+      {"A\U000E0001B", "AB", CONVERTED},  // a tag character: left out
+      {"\U000E007F", "", CONVERTED},      // the last tag character
+      {"A\U000E0080", "A", 1},            // unassigned, just after the tags
+      {"\uFFFF", "", 0},                  // a noncharacter
+  };
+  for (const Case& c : cases) {
+    const Conversion result = utf8ToEucKr(c.utf8);
+    EXPECT_EQ(result.bytes, c.euc) << c.utf8;
+    EXPECT_EQ(result.errorOffset, c.errorOffset) << c.utf8;
   }
 }
 
