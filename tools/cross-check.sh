@@ -54,11 +54,11 @@ for triple in "${TRIPLES[@]}"; do
   # Under qemu-user the float formatting's sample of all floats alone takes
   # minutes; it checks binary64 arithmetic that the other tests and the
   # byte comparison cover as well, and runs natively and under Wine.
-  # Also left out under qemu-user: the EUC-KR conversions and the UTF-8
-  # terminal display, which need the target's iconv modules (gconv), not
-  # installed with the cross compiler's C library; and the runs that start
-  # the program from /bin/sh, a host shell that can't start a target binary.
-  qemu_exclude='FastFormAgreesOnASampleOfAllFloats|^EucKr|^Utf8Terminal\.|^TerminalConsole\.|^NonRegularInputFile\.|^StreamFileOpenedAsAUnit\.|^StandardInputShared\.EachRun|^EndlessConsoleLine\.'
+  # Also left out under qemu-user: the runs on a terminal, which need a
+  # UTF-8 locale of the target's C library, not installed with the cross
+  # compiler's; and the runs that start the program from /bin/sh, a host
+  # shell that can't start a target binary.
+  qemu_exclude='FastFormAgreesOnASampleOfAllFloats|^TerminalConsole\.|^NonRegularInputFile\.|^StreamFileOpenedAsAUnit\.|^StandardInputShared\.EachRun|^EndlessConsoleLine\.'
   exclude='^$'
   repeat=()
   case "${triple}" in
