@@ -91,6 +91,7 @@
     addDownload('Runoff CSV', `${stem}.runoff.csv`, run.runoffCsv, 'text/csv');
     addDownload('Summary CSV', `${stem}.summary.csv`, run.summaryCsv,
                 'text/csv');
+    addDownload('Annual CSV', `${stem}.annual.csv`, run.annualCsv, 'text/csv');
     addDownload('Results JSON', `${stem}.json`, run.json, 'application/json');
     addDownload('Hydrograph SVG', `${stem}.svg`, run.svg, 'image/svg+xml');
     $('downloads').hidden = $('download-list').children.length === 0;

@@ -131,23 +131,33 @@ py::dict runoffTable(const WatershedResult& result) {
   return table(batch::runoffCsv(WatershedResult{}), columns);
 }
 
-// month, total, mean, volume_1e6m3: months 1 to 12, then "annual".
+// month, total, mean, volume_1e6m3: months 1 to 12.
 py::dict summaryTable(const WatershedResult& result) {
   std::vector<py::list> columns(4);
   const batch::SummaryRows& rows = result.summary;
   if (result.complete) {
     for (std::size_t m = 0; m < MONTHS; ++m) {
-      columns[0].append(py::str(std::to_string(m + 1)));
+      columns[0].append(static_cast<int>(m) + 1);
       columns[1].append(single(rows.total[m]));
       columns[2].append(single(rows.mean[m]));
       columns[3].append(single(rows.volume[m]));
     }
-    columns[0].append(py::str("annual"));
-    columns[1].append(single(rows.totalYear));
-    columns[2].append(single(rows.meanYear));
-    columns[3].append(single(rows.volumeYear));
   }
   return table(batch::summaryCsv(WatershedResult{}), columns);
+}
+
+// mean_annual_discharge_m3s, mean_annual_volume_1e6m3,
+// sum_of_monthly_means_m3s, sum_of_year_totals_m3s: one row.
+py::dict annualTable(const WatershedResult& result) {
+  std::vector<py::list> columns(4);
+  const batch::SummaryRows& rows = result.summary;
+  if (result.complete) {
+    columns[0].append(single(rows.meanAnnualDischarge));
+    columns[1].append(single(rows.meanAnnualVolume));
+    columns[2].append(single(rows.sumOfMonthlyMeans));
+    columns[3].append(single(rows.sumOfYearTotals));
+  }
+  return table(batch::annualCsv(WatershedResult{}), columns);
 }
 
 const char* severityName(batch::Severity severity) {
@@ -319,7 +329,10 @@ PYBIND11_MODULE(_core, module) {
       .def_property_readonly(
           "summary",
           [](const RunData& run) { return summaryTable(run.result); },
-          "The summary table as columns.");
+          "The summary table as columns.")
+      .def_property_readonly(
+          "annual", [](const RunData& run) { return annualTable(run.result); },
+          "The annual table as columns.");
 
   module.def(
       "run",

@@ -6,7 +6,7 @@
 //   run.status, run.report, run.output, run.error     // the console program's
 //   run.failure  // null, or {code, message, line, column, ...}
 //   run.messages, run.warnings, run.stationsCsv, run.runoffCsv, run.summaryCsv,
-//   run.json, run.svg      // what kajiyama-batch run --csv --json --svg gives
+//   run.annualCsv, run.json, run.svg  // kajiyama-batch run --csv --json --svg
 //   kajiyama.check('hantan.dat', bytes)  // [{line, column, severity, ...}]
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
@@ -87,6 +87,7 @@ val run(const std::string& fileName, const val& input) {
   result.set("stationsCsv", byteArray(web.stationsCsv));
   result.set("runoffCsv", byteArray(web.runoffCsv));
   result.set("summaryCsv", byteArray(web.summaryCsv));
+  result.set("annualCsv", byteArray(web.annualCsv));
   result.set("json", byteArray(web.json));
   result.set("svg", byteArray(web.svg));
   return result;

@@ -131,6 +131,7 @@ WebRun runInput(std::string_view fileName, std::string_view bytes) {
     web.stationsCsv = batch::stationsCsv(result);
     web.runoffCsv = batch::runoffCsv(result);
     web.summaryCsv = batch::summaryCsv(result);
+    web.annualCsv = batch::annualCsv(result);
     web.svg = batch::hydrographSvg(result);
   }
   web.warnings = batch::inputWarnings(web.inputName);

@@ -36,11 +36,12 @@ struct WebRun {
   // its check warns of in the input, as kajiyama-batch run shows them.
   std::vector<batch::Diagnostic> messages;
   std::vector<batch::Diagnostic> warnings;
-  // kajiyama-batch run --csv --json --svg: the three tables and the
+  // kajiyama-batch run --csv --json --svg: the four tables and the
   // hydrograph of a complete run (empty otherwise), and the JSON always.
   std::string stationsCsv;
   std::string runoffCsv;
   std::string summaryCsv;
+  std::string annualCsv;
   std::string json;
   std::string svg;
 };

@@ -48,8 +48,8 @@ TIMEOUT_SECONDS = 300
 SANITIZER = re.compile(rb'(AddressSanitizer|LeakSanitizer|'
                        rb'UndefinedBehaviorSanitizer|ThreadSanitizer|'
                        rb': runtime error: )')
-RESULT_SUFFIXES = ['.stations.csv', '.runoff.csv', '.summary.csv', '.svg',
-                   '.json']
+RESULT_SUFFIXES = ['.stations.csv', '.runoff.csv', '.summary.csv',
+                   '.annual.csv', '.svg', '.json']
 
 # Cases where check and the run may disagree, each with its reason: a
 # function of the case's bytes and the console program's exit status, and
@@ -289,7 +289,8 @@ def check_results(findings, name, stem, files, status):
         except (UnicodeDecodeError, ValueError) as error:
             findings.add('JSON does not parse', name, str(error))
     complete = status == 0
-    for suffix in ['.stations.csv', '.runoff.csv', '.summary.csv', '.svg']:
+    for suffix in ['.stations.csv', '.runoff.csv', '.summary.csv',
+                   '.annual.csv', '.svg']:
         present = stem + suffix in files
         if present != complete:
             findings.add('%s %s after a run with exit status %d' %
@@ -304,7 +305,8 @@ def check_results(findings, name, stem, files, status):
             ElementTree.fromstring(svg)
         except (UnicodeDecodeError, ElementTree.ParseError) as error:
             findings.add('SVG is not well-formed XML', name, str(error))
-    for suffix in ['.stations.csv', '.runoff.csv', '.summary.csv']:
+    for suffix in ['.stations.csv', '.runoff.csv', '.summary.csv',
+                   '.annual.csv']:
         table = files.get(stem + suffix)
         if table is None:
             continue

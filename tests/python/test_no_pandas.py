@@ -17,7 +17,7 @@ with warnings.catch_warnings(record=True) as caught:
     warnings.simplefilter("always")
     result = kajiyama.run(sys.argv[1])
     tables = {name: getattr(result, name)
-              for name in ("stations", "runoff", "summary")}
+              for name in ("stations", "runoff", "summary", "annual")}
     rows = [{"year": r["year"], "month": r["month"],
              "discharge_m3s": r["discharge_m3s"]} for r in tables["runoff"]]
 print(json.dumps({
@@ -41,7 +41,7 @@ def test_without_pandas_the_tables_are_lists_of_dicts():
     assert "python3-pandas" in kajiyama.PANDAS_MISSING
     assert got["types"] == ["list"]
     result = kajiyama.run(HANTAN)
-    for name in ("stations", "runoff", "summary"):
+    for name in ("stations", "runoff", "summary", "annual"):
         frame = getattr(result, name)
         # The same rows, the numbers the float32 values widened.
         assert got["tables"][name] == [

@@ -17,8 +17,12 @@ TABLES = {
     "runoff": {"year": object, "month": "int64", "area_rain_mm": "float32",
                "modified_rain_mm": "float32", "runoff_height_mm": "float32",
                "discharge_m3s": "float32"},
-    "summary": {"month": object, "total": "float32", "mean": "float32",
+    "summary": {"month": "int64", "total": "float32", "mean": "float32",
                 "volume_1e6m3": "float32"},
+    "annual": {"mean_annual_discharge_m3s": "float32",
+               "mean_annual_volume_1e6m3": "float32",
+               "sum_of_monthly_means_m3s": "float32",
+               "sum_of_year_totals_m3s": "float32"},
 }
 
 
@@ -89,10 +93,41 @@ def test_the_values_are_the_stored_singles():
     assert abs(float(row.weighted_mm) - float(weighted)) < 1e-5
     assert result.runoff.year.tolist()[::12] == [str(y) for y in
                                                  range(1981, 1993)]
-    assert result.summary.month.tolist() == [str(m) for m in range(1, 13)
-                                             ] + ["annual"]
+    assert result.summary.month.tolist() == list(range(1, 13))
 
 
 def test_the_tables_are_made_once():
     result = kajiyama.run(HANTAN)
     assert result.runoff is result.runoff
+
+
+def test_the_summary_csv_reads_with_a_numeric_month(tmp_path):
+    # pandas' own reading of the file, no types given: the months are
+    # whole numbers, and the values over the year stand in their own file.
+    done = run_batch("run", "--csv", "--quiet", "--out-dir", tmp_path, HANTAN)
+    assert done.returncode == 0
+    summary = pandas.read_csv(tmp_path / "hantan.summary.csv")
+    assert summary.month.dtype == numpy.dtype("int64")
+    assert summary.month.tolist() == list(range(1, 13))
+    assert summary["mean"].sum() == pytest.approx(958.37, abs=0.01)
+    annual = pandas.read_csv(tmp_path / "hantan.annual.csv")
+    assert len(annual) == 1
+    assert all(kind == numpy.dtype("float64") for kind in annual.dtypes)
+    # The mean annual discharge: each month's mean times its days over 365.
+    days = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31]
+    worked = sum(q * d for q, d in zip(summary["mean"], days)) / 365
+    assert annual.mean_annual_discharge_m3s[0] == pytest.approx(worked,
+                                                                rel=1e-6)
+    assert annual.mean_annual_discharge_m3s[0] == pytest.approx(80.5,
+                                                                abs=0.05)
+    assert annual.sum_of_monthly_means_m3s[0] == pytest.approx(958.37,
+                                                               abs=0.005)
+
+
+def test_the_annual_table_of_a_result():
+    result = kajiyama.run(HANTAN)
+    annual = result.annual
+    assert len(annual) == 1
+    volume = float(annual.mean_annual_volume_1e6m3[0])
+    assert float(annual.mean_annual_discharge_m3s[0]) == pytest.approx(
+        volume * 1e6 / (365 * 86400), rel=1e-6)

@@ -106,6 +106,7 @@ function compareOne(kajiyama, options, file) {
       for (const [key, suffix] of [['stationsCsv', '.stations.csv'],
                                    ['runoffCsv', '.runoff.csv'],
                                    ['summaryCsv', '.summary.csv'],
+                                   ['annualCsv', '.annual.csv'],
                                    ['json', '.json'], ['svg', '.svg']]) {
         compareBytes(problems, suffix, run[key],
                      readOrEmpty(path.join(scratch, stem + suffix)));

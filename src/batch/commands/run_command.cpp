@@ -29,8 +29,8 @@ void addRunCommand(CLI::App& app, int& exitStatus) {
                   "runs side by side on threads (default: the number of cores)")
       ->check(CLI::Range(1u, 1024u));
   run->add_flag("--csv", options->csv,
-                "also write <stem>.stations.csv, <stem>.runoff.csv and "
-                "<stem>.summary.csv");
+                "also write <stem>.stations.csv, <stem>.runoff.csv, "
+                "<stem>.summary.csv and <stem>.annual.csv");
   run->add_flag("--json", options->json, "also write <stem>.json");
   run->add_flag("--svg", options->svg, "also write the hydrograph <stem>.svg");
   run->add_flag("-q,--quiet", options->quiet,

@@ -107,20 +107,33 @@ std::string runoffCsv(const WatershedResult& result) {
 std::string summaryCsv(const WatershedResult& result) {
   const SummaryRows& rows = result.summary;
   std::string out = "month,total,mean,volume_1e6m3\n";
-  auto line = [&out](std::string_view month, float total, float mean,
-                     float volume) {
-    out += month;
-    for (const float value : {total, mean, volume}) {
+  if (!result.complete) return out;
+  for (int month = 1; month <= MONTHS; ++month) {
+    const std::size_t m = static_cast<std::size_t>(month - 1);
+    out += std::to_string(month);
+    for (const float value : {rows.total[m], rows.mean[m], rows.volume[m]}) {
       out += ',';
       out += shortestFloat(value);
     }
     out += '\n';
-  };
-  for (int month = 1; month <= MONTHS; ++month) {
-    const std::size_t m = static_cast<std::size_t>(month - 1);
-    line(std::to_string(month), rows.total[m], rows.mean[m], rows.volume[m]);
   }
-  line("annual", rows.totalYear, rows.meanYear, rows.volumeYear);
+  return out;
+}
+
+std::string annualCsv(const WatershedResult& result) {
+  const SummaryRows& rows = result.summary;
+  std::string out =
+      "mean_annual_discharge_m3s,mean_annual_volume_1e6m3,"
+      "sum_of_monthly_means_m3s,sum_of_year_totals_m3s\n";
+  if (!result.complete) return out;
+  const char* separator = "";
+  for (const float value : {rows.meanAnnualDischarge, rows.meanAnnualVolume,
+                            rows.sumOfMonthlyMeans, rows.sumOfYearTotals}) {
+    out += separator;
+    out += shortestFloat(value);
+    separator = ",";
+  }
+  out += '\n';
   return out;
 }
 

@@ -29,8 +29,13 @@ std::string stationsCsv(const WatershedResult& result);
 // the years of the runoff stages.
 std::string runoffCsv(const WatershedResult& result);
 
-// month,total,mean,volume_1e6m3: months 1 to 12, then "annual" with the
-// thirteenth values of the TOTAL, MEAN and MONTH rows.
+// month,total,mean,volume_1e6m3: the months 1 to 12 of the TOTAL, MEAN and
+// MONTH rows, so that `month` reads as a number.
 std::string summaryCsv(const WatershedResult& result);
+
+// mean_annual_discharge_m3s,mean_annual_volume_1e6m3,
+// sum_of_monthly_means_m3s,sum_of_year_totals_m3s: one row of the values
+// over the year, the thirteenth values of the rows under their meaning.
+std::string annualCsv(const WatershedResult& result);
 
 }  // namespace kajiyama::batch

@@ -117,12 +117,14 @@ std::string runJson(const RunRecord& record) {
     json years = json::array();
     for (const RunoffYear& year : result.years) years.push_back(year.label);
     object["years"] = years;
-    object["summary"] = {{"total_m3s", numbers(rows.total)},
-                         {"total_year_m3s", number(rows.totalYear)},
-                         {"mean_m3s", numbers(rows.mean)},
-                         {"mean_year_m3s", number(rows.meanYear)},
-                         {"volume_1e6m3", numbers(rows.volume)},
-                         {"volume_year_1e6m3", number(rows.volumeYear)}};
+    object["summary"] = {
+        {"total_m3s", numbers(rows.total)},
+        {"sum_of_year_totals_m3s", number(rows.sumOfYearTotals)},
+        {"mean_m3s", numbers(rows.mean)},
+        {"sum_of_monthly_means_m3s", number(rows.sumOfMonthlyMeans)},
+        {"volume_1e6m3", numbers(rows.volume)},
+        {"mean_annual_volume_1e6m3", number(rows.meanAnnualVolume)},
+        {"mean_annual_discharge_m3s", number(rows.meanAnnualDischarge)}};
   } else {
     object["years"] = json::array();
     object["summary"] = json();

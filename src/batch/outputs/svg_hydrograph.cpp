@@ -317,7 +317,7 @@ std::string hydrographSvg(const WatershedResult& result,
   };
   char yearVolume[32];
   std::snprintf(yearVolume, sizeof yearVolume, "%.2f",
-                static_cast<double>(rows.volumeYear));
+                static_cast<double>(rows.meanAnnualVolume));
   svg.text(WIDTH / 2, REGIME_TOP - 20,
            std::string("mean monthly regime: mean discharge (m³/s), volume "
                        "(10⁶ m³) above each bar; year ") +

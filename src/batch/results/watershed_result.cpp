@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "arithmetic/extended.h"
+#include "arithmetic/store_single.h"
 #include "encoding/euc_kr.h"
+#include "watershed/month_grid.h"
 
 namespace kajiyama::batch {
 
@@ -14,6 +17,19 @@ MonthValues rowOf(const MonthGrid& grid, int year) {
     values[month - 1] = grid(month, year);
   }
   return values;
+}
+
+// Σ mean(m) × days(m) ÷ 365 in extended precision, stored once: the mean
+// annual volume over the seconds of a year, from the values the MONTH row
+// is made of rather than from its rounded sum.
+float meanAnnualDischarge(const MonthValues& mean) {
+  constexpr float DAYS_IN_YEAR = 365.0f;
+  Extended dayDischarges{0.0f};
+  for (int month = 1; month <= MONTHS; ++month) {
+    dayDischarges += Extended{mean[static_cast<std::size_t>(month - 1)]} *
+                     Extended{daysInMonth(month)};
+  }
+  return storeSingle(dayDischarges / Extended{DAYS_IN_YEAR});
 }
 
 }  // namespace
@@ -68,11 +84,12 @@ WatershedResult readWatershedResult(const RunOutcome& outcome) {
   }
   SummaryRows& summary = result.summary;
   summary.total = rowOf(run.dischargeColumnSums, years);
-  summary.totalYear = run.yearTotalSums(MONTHS, years);
+  summary.sumOfYearTotals = run.yearTotalSums(MONTHS, years);
   summary.mean = rowOf(run.meanDischarge, years);
-  summary.meanYear = run.meanYearTotal;
+  summary.sumOfMonthlyMeans = run.meanYearTotal;
   summary.volume = rowOf(run.meanMonthVolume, years);
-  summary.volumeYear = run.volumeRowSums(MONTHS, years);
+  summary.meanAnnualVolume = run.volumeRowSums(MONTHS, years);
+  summary.meanAnnualDischarge = meanAnnualDischarge(summary.mean);
   return result;
 }
 

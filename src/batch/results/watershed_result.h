@@ -32,15 +32,27 @@ struct RunoffYear {
   MonthValues discharge{};     // m³/s
 };
 
-// The TOTAL, MEAN and MONTH rows of the report: twelve months and the
-// thirteenth value.
+// The TOTAL, MEAN and MONTH rows of the report, twelve months and the
+// thirteenth value of each, and the mean annual discharge the report does
+// not print. The thirteenth values of TOTAL and MEAN are sums of mean
+// discharges, which are no flow; the mean annual discharge is.
 struct SummaryRows {
-  MonthValues total{};  // m³/s, summed over the years
-  float totalYear = 0.0f;
-  MonthValues mean{};  // m³/s
-  float meanYear = 0.0f;
-  MonthValues volume{};  // 10^6 m³
-  float volumeYear = 0.0f;
+  MonthValues total{};  // m³/s, each month's discharge summed over the years
+  // TOTAL's thirteenth: the year totals (the sum of a year's twelve mean
+  // discharges) summed over the years, m³/s.
+  float sumOfYearTotals = 0.0f;
+  MonthValues mean{};  // m³/s, the mean discharge of each month
+  // MEAN's thirteenth: the mean year total, which is the sum of the twelve
+  // monthly mean discharges, m³/s.
+  float sumOfMonthlyMeans = 0.0f;
+  MonthValues volume{};  // 10^6 m³, the mean runoff volume of each month
+  // MONTH's thirteenth: the twelve volumes summed, the mean annual runoff
+  // volume, 10^6 m³.
+  float meanAnnualVolume = 0.0f;
+  // The mean discharge over a year of 365 days, m³/s: each month's mean
+  // discharge times its days (February 28, as the run counts them), summed
+  // in month order and divided by 365, rounded once.
+  float meanAnnualDischarge = 0.0f;
 };
 
 struct WatershedResult {

@@ -134,13 +134,14 @@ Finished runInput(const BatchOptions& options, const std::string& input,
   std::vector<std::string> stale;
   if (options.csv) {
     for (const char* suffix :
-         {".stations.csv", ".runoff.csv", ".summary.csv"}) {
+         {".stations.csv", ".runoff.csv", ".summary.csv", ".annual.csv"}) {
       if (!result.complete) stale.push_back(base + suffix);
     }
     if (result.complete) {
       outputs.push_back({base + ".stations.csv", stationsCsv(result)});
       outputs.push_back({base + ".runoff.csv", runoffCsv(result)});
       outputs.push_back({base + ".summary.csv", summaryCsv(result)});
+      outputs.push_back({base + ".annual.csv", annualCsv(result)});
     }
   }
   if (options.svg) {

@@ -86,15 +86,18 @@ _BYTES_NAME = "<bytes>"
 _REPORT_NAME = "<report>"
 
 # The types of the tables' columns that are not text: the values the run
-# stored are single precision; slots and months are whole numbers (the
-# summary's months are text, "1" to "12" and "annual").
+# stored are single precision; slots and months are whole numbers.
 _STATIONS_TYPES = {"slot": "int64", "month": "int64", "rain_mm": "float32",
                    "weighted_mm": "float32"}
 _RUNOFF_TYPES = {"month": "int64", "area_rain_mm": "float32",
                  "modified_rain_mm": "float32", "runoff_height_mm": "float32",
                  "discharge_m3s": "float32"}
-_SUMMARY_TYPES = {"total": "float32", "mean": "float32",
+_SUMMARY_TYPES = {"month": "int64", "total": "float32", "mean": "float32",
                   "volume_1e6m3": "float32"}
+_ANNUAL_TYPES = {"mean_annual_discharge_m3s": "float32",
+                 "mean_annual_volume_1e6m3": "float32",
+                 "sum_of_monthly_means_m3s": "float32",
+                 "sum_of_year_totals_m3s": "float32"}
 _OBSERVED_COLUMNS = ("year", "month", "discharge_m3s")
 
 
@@ -187,7 +190,10 @@ class Result:
         stations: slot, station, year, month, rain_mm, weighted_mm.
         runoff: year, month, area_rain_mm, modified_rain_mm,
             runoff_height_mm, discharge_m3s.
-        summary: month ("1" to "12", "annual"), total, mean, volume_1e6m3.
+        summary: month (1 to 12), total, mean, volume_1e6m3.
+        annual: one row: mean_annual_discharge_m3s,
+            mean_annual_volume_1e6m3, sum_of_monthly_means_m3s,
+            sum_of_year_totals_m3s.
 
     The tables are made when first asked for.
     """
@@ -220,9 +226,18 @@ class Result:
 
     @property
     def summary(self) -> Table:
-        """The TOTAL, MEAN and MONTH rows: month ("1" to "12", then
-        "annual"), total and mean (m³/s), volume_1e6m3 (10⁶ m³)."""
+        """The TOTAL, MEAN and MONTH rows month by month: month (1 to 12),
+        total and mean (m³/s), volume_1e6m3 (10⁶ m³)."""
         return self._table("summary", _SUMMARY_TYPES)
+
+    @property
+    def annual(self) -> Table:
+        """One row of the values over the year: mean_annual_discharge_m3s
+        (the monthly means weighted by their days over 365 days),
+        mean_annual_volume_1e6m3 (10⁶ m³, the MONTH row's thirteenth value),
+        sum_of_monthly_means_m3s (the MEAN row's thirteenth value, a sum of
+        discharges, not a flow), sum_of_year_totals_m3s (the TOTAL row's)."""
+        return self._table("annual", _ANNUAL_TYPES)
 
     def _table(self, name: str, types: Mapping[str, str]) -> Table:
         if name not in self._tables:

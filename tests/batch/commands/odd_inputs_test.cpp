@@ -108,7 +108,8 @@ TEST(OddCounts, AStationBlockWithoutYearRowsRunsToItsEnd) {
         "slot,station,year,month,rain_mm,weighted_mm\n" + stationTwoRows());
     // The runoff stages see the area rainfall of station 2 alone, as they
     // do when station 1 has no rain.
-    for (const char* file : {"X.runoff.csv", "X.summary.csv", "X.svg"}) {
+    for (const char* file :
+         {"X.runoff.csv", "X.summary.csv", "X.annual.csv", "X.svg"}) {
       EXPECT_EQ(dir.read(file), dry.read(file)) << file;
     }
     const nlohmann::json json = nlohmann::json::parse(dir.read("X.json"));
@@ -172,8 +173,8 @@ TEST(OddCounts, ABatchGoesOnPastFailingAndOddInputs) {
     // A failed run has its JSON record and no other result.
     const bool succeeded = stem != "bad" && stem != "cut";
     EXPECT_TRUE(dir.exists(stem + ".json"));
-    for (const char* suffix :
-         {".stations.csv", ".runoff.csv", ".summary.csv", ".svg"}) {
+    for (const char* suffix : {".stations.csv", ".runoff.csv", ".summary.csv",
+                               ".annual.csv", ".svg"}) {
       EXPECT_EQ(dir.exists(stem + suffix), succeeded) << suffix;
     }
   }

@@ -145,9 +145,9 @@ TEST(BatchRun, ABlockWithoutYearRowsHasItsResults) {
   for (const auto& [name, bytes] : filesUnder(dir.path())) {
     names.push_back(name);
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"X.DAT", "X.json", "X.out",
-                                             "X.runoff.csv", "X.stations.csv",
-                                             "X.summary.csv"}));
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "X.DAT", "X.annual.csv", "X.json", "X.out",
+                       "X.runoff.csv", "X.stations.csv", "X.summary.csv"}));
 }
 
 // What check warns of in an input comes on standard error with the run's
@@ -197,9 +197,9 @@ TEST(BatchRun, WarningsOfTheCheckAndStrict) {
     for (const auto& [name, bytes] : filesUnder(dir.path())) {
       names.push_back(name);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"X.DAT", "X.json", "X.out",
-                                               "X.runoff.csv", "X.stations.csv",
-                                               "X.summary.csv"}));
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "X.DAT", "X.annual.csv", "X.json", "X.out",
+                         "X.runoff.csv", "X.stations.csv", "X.summary.csv"}));
     EXPECT_EQ(dir.read("X.DAT"), warned);
     EXPECT_EQ(dir.read("X.out"), report);
     const nlohmann::json json = nlohmann::json::parse(dir.read("X.json"));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -191,10 +192,11 @@ TEST(BatchCsv, ValuesPrintAsTheReportsCells) {
       }
     }
 
-    // Summary: the TOTAL, MEAN and MONTH rows, 13 values each.
+    // Summary: the TOTAL, MEAN and MONTH rows, month by month; their
+    // thirteenth values in the annual table.
     const auto summaryRows = csvRows(dir.read(stem + ".summary.csv"),
                                      "month,total,mean,volume_1e6m3");
-    ASSERT_EQ(summaryRows.size(), 13u);
+    ASSERT_EQ(summaryRows.size(), 12u);
     const auto discharge =
         sectionsTitled(sections, "@ RUNOFF DISCHARGE FOR EACH MONTHS @")[0]
             .rows;
@@ -202,14 +204,66 @@ TEST(BatchCsv, ValuesPrintAsTheReportsCells) {
     EXPECT_EQ(discharge[totals].label, "TOTAL");
     EXPECT_EQ(discharge[totals + 1].label, "MEAN ");
     EXPECT_EQ(discharge[totals + 2].label, "MONTH");
-    for (std::size_t k = 0; k < 13; ++k) {
-      EXPECT_EQ(summaryRows[k][0], k < 12 ? std::to_string(k + 1) : "annual");
+    for (std::size_t k = 0; k < 12; ++k) {
+      EXPECT_EQ(summaryRows[k][0], std::to_string(k + 1));
       for (std::size_t r = 0; r < 3; ++r) {
         EXPECT_EQ(cellOf(summaryRows[k][1 + r]), discharge[totals + r].cells[k])
             << "summary row " << k << " column " << r;
       }
     }
+    const auto annualRows =
+        csvRows(dir.read(stem + ".annual.csv"),
+                "mean_annual_discharge_m3s,mean_annual_volume_1e6m3,"
+                "sum_of_monthly_means_m3s,sum_of_year_totals_m3s");
+    ASSERT_EQ(annualRows.size(), 1u);
+    const std::vector<std::string>& annual = annualRows[0];
+    EXPECT_EQ(cellOf(annual[1]), discharge[totals + 2].cells[12]);  // MONTH
+    EXPECT_EQ(cellOf(annual[2]), discharge[totals + 1].cells[12]);  // MEAN
+    EXPECT_EQ(cellOf(annual[3]), discharge[totals].cells[12]);      // TOTAL
+    // The mean annual discharge: the monthly means times their days over
+    // 365 days, worked out here in double from the CSV's means, and within
+    // a part in a million of the mean annual volume over the seconds of a
+    // year (the volume's sum is rounded month by month).
+    constexpr double DAYS[12] = {31, 28, 31, 30, 31, 30,
+                                 31, 31, 30, 31, 30, 31};
+    double dayDischarges = 0.0;
+    for (std::size_t k = 0; k < 12; ++k) {
+      dayDischarges += std::stod(summaryRows[k][2]) * DAYS[k];
+    }
+    const float meanAnnual = std::stof(annual[0]);
+    EXPECT_EQ(meanAnnual, static_cast<float>(dayDischarges / 365.0));
+    const double fromVolume = std::stod(annual[1]) * 1e6 / (365.0 * 86400.0);
+    EXPECT_NEAR(meanAnnual, fromVolume, 1e-6 * std::fabs(fromVolume));
   }
+}
+
+// The example's values over the year, worked out by hand from its MEAN
+// row: the twelve means add up to 958.37 m³/s, which is no flow; weighted
+// by their days over 365 they give the mean annual discharge, 80.5 m³/s,
+// and its volume over a year, 2539 × 10⁶ m³.
+TEST(BatchCsv, TheExamplesValuesOverTheYear) {
+  TempDir dir;
+  const ProgramResult run =
+      runBatch(dir.path(), {"run", "--csv", "--json", "--quiet",
+                            KAJIYAMA_EXAMPLES "/hantan.dat", "--out-dir", "."});
+  ASSERT_EQ(run.status, 0) << run.error;
+  const auto annual =
+      csvRows(dir.read("hantan.annual.csv"),
+              "mean_annual_discharge_m3s,mean_annual_volume_1e6m3,"
+              "sum_of_monthly_means_m3s,sum_of_year_totals_m3s");
+  ASSERT_EQ(annual.size(), 1u);
+  EXPECT_NEAR(std::stod(annual[0][0]), 80.5, 0.05);
+  EXPECT_NEAR(std::stod(annual[0][1]), 80.5 * 365 * 86400 / 1e6, 2.0);
+  EXPECT_EQ(cellOf(annual[0][2]), "   958.37");
+  const json record = json::parse(dir.read("hantan.json"));
+  EXPECT_EQ(record["summary"]["mean_annual_discharge_m3s"].get<double>(),
+            std::stod(annual[0][0]));
+  EXPECT_EQ(record["summary"]["sum_of_monthly_means_m3s"].get<double>(),
+            std::stod(annual[0][2]));
+  EXPECT_EQ(record["summary"]["mean_annual_volume_1e6m3"].get<double>(),
+            std::stod(annual[0][1]));
+  EXPECT_EQ(record["summary"]["sum_of_year_totals_m3s"].get<double>(),
+            std::stod(annual[0][3]));
 }
 
 // The area rainfall is the ten slots added in extended precision in one
@@ -371,8 +425,8 @@ TEST(BatchRun, ParallelAndSequentialRunsWriteTheSameFiles) {
   EXPECT_EQ(runs[0].status, 1);
   EXPECT_EQ(runs[1].status, 1);
   EXPECT_EQ(runs[0].error, runs[1].error);
-  // 20 inputs; 12 complete runs with 6 files each, 8 failed with 2.
-  EXPECT_EQ(trees[0].size(), 20u + 12u * 6u + 8u * 2u);
+  // 20 inputs; 12 complete runs with 7 files each, 8 failed with 2.
+  EXPECT_EQ(trees[0].size(), 20u + 12u * 7u + 8u * 2u);
   ASSERT_EQ(trees[0].size(), trees[1].size());
   for (std::size_t i = 0; i < trees[0].size(); ++i) {
     EXPECT_EQ(trees[0][i].first, trees[1][i].first);
