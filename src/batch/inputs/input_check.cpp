@@ -16,6 +16,7 @@
 
 #include "batch/diagnostics/diagnostics.h"
 #include "batch/files/file_bytes.h"
+#include "batch/inputs/input_convert.h"
 #include "batch/outputs/csv_writer.h"
 #include "batch/results/run_messages.h"
 #include "batch/results/run_one.h"
@@ -164,18 +165,27 @@ std::string fixed(double value, int decimals) {
   return text;
 }
 
-// a / b with 4 decimals, or in 6 significant digits when it is large.
+// a / b with 4 decimals, or in 6 significant digits when it is large or
+// so small that 4 decimals would show 0.0000.
 std::string ratio(double a, double b) {
   const double value = b == 0.0 ? 0.0 : a / b;
-  if (std::fabs(value) < 1e4) return fixed(value, 4);
+  if (value == 0.0 || (std::fabs(value) < 1e4 && std::fabs(value) >= 1e-4)) {
+    return fixed(value, 4);
+  }
   char text[64];
   std::snprintf(text, sizeof text, "%.6g", value);
   return text;
 }
 
-// An area in km² with 3 decimals, or in 4 significant digits below 0.001.
+// An area in km² with 3 decimals, or in 4 significant digits below 0.001
+// and from 10^7 km² (more than any watershed) on, so that a number the
+// record layer reads as 10^38 takes a few bytes of the message.
 std::string areaText(double area) {
-  if (area == 0.0 || std::fabs(area) >= 0.001) return fixed(area, 3);
+  constexpr double LARGEST_FIXED_AREA = 1e7;
+  if (area == 0.0 ||
+      (std::fabs(area) >= 0.001 && std::fabs(area) < LARGEST_FIXED_AREA)) {
+    return fixed(area, 3);
+  }
   char text[64];
   std::snprintf(text, sizeof text, "%.4g", area);
   return text;
@@ -235,10 +245,16 @@ std::string hexByte(unsigned char byte) {
 class Checker {
  public:
   Checker(std::string_view bytes, const std::string& file)
-      : unit_(INPUT_UNIT, file, bytes), file_(file) {}
+      : unit_(INPUT_UNIT, file, bytes), bytes_(bytes), file_(file) {}
 
   std::vector<Diagnostic> run() {
     check();
+    if (slip_ && !slipShown_) {
+      warning(slip_->line, 1,
+              slip_->text +
+                  "; the records after it are read as other records than "
+                  "they are");
+    }
     std::stable_sort(findings_.begin(), findings_.end(),
                      [](const Diagnostic& a, const Diagnostic& b) {
                        return a.line != b.line ? a.line < b.line
@@ -256,11 +272,38 @@ class Checker {
     std::optional<float> area;
     // Trimmed, one per year row read, in the bytes of the file.
     std::vector<std::string_view> labels;
+    // The year rows read, in the bytes of the file, and their lines.
+    std::vector<std::string_view> rows;
+    std::vector<long> rowLines;
+    // The first blank year row, 0 when none is.
+    int blankRow = 0;
+  };
+
+  // A record out of its place that the run reads on from, failing only
+  // further on: a blank line among the year rows, a year count one short or
+  // one over. The first error after it is the run failing on what follows
+  // from it, and is shown at the slip, which says what was due there.
+  struct Slip {
+    long line = 0;
+    std::string text;
   };
 
   void error(long line, int column, std::string message) {
+    if (slip_ && !slipShown_) {
+      slipShown_ = true;
+      message = slip_->text + "; the run stops " +
+                (line == slip_->line ? std::string("here")
+                                     : "at line " + std::to_string(line)) +
+                ": " + message;
+      line = slip_->line;
+      column = 1;
+    }
     findings_.push_back(
         {file_, line, column, Severity::kError, std::move(message)});
+  }
+  // The first slip found stands; later ones follow from it.
+  void slip(long line, std::string text) {
+    if (!slip_) slip_ = Slip{line, std::move(text)};
   }
   void warning(long line, int column, std::string message) {
     findings_.push_back(
@@ -410,13 +453,24 @@ class Checker {
                   "decimal point and no thousands separator");
     }
     if (noPoint) {
+      // The same value with its point, so that the advice changes nothing
+      // the run reads: `35` in the K field is 0.00035, and `35.` would be 35.
+      bool rounded = false;
+      const std::string inField =
+          fieldText(static_cast<double>(field->real), field->width,
+                    field->decimals, rounded);
+      const std::string written(trimmed(inField));
+      const std::string advice =
+          written.empty() || rounded
+              ? "; with a point, that value takes more than the " +
+                    std::to_string(field->width) + " columns of the field"
+              : "; write `" + written + "`";
       warning(line(), field->column,
               nameOf(what) + ", `" + quoteBytes(text) +
                   "`, has no decimal point and reads as " + value +
                   (unit.empty() ? "" : " ") + std::string(unit) + " (" +
                   std::to_string(field->decimals) + " implied decimal" +
-                  (field->decimals == 1 ? "" : "s") + "); write `" +
-                  quoteBytes(text) + ".`");
+                  (field->decimals == 1 ? "" : "s") + ")" + advice);
     }
     return true;
   }
@@ -509,6 +563,15 @@ class Checker {
       if (record.ended) {
         return endOfFile(record, "the heading record of " + name);
       }
+      if (blankFlagLine_ != 0 && readsAsFlag(record.bytes)) {
+        slip(blankFlagLine_,
+             "a blank line where the continuation flag of station block " +
+                 std::to_string(block.ordinal - 1) +
+                 " is due: it reads as 0, so another station block follows, "
+                 "and the flag at line " +
+                 std::to_string(line()) + " is read as its heading");
+      }
+      blankFlagLine_ = 0;
       checkTab(record.bytes, input::NAME_FIELD.width, "the heading of " + name);
       checkName(fieldOf(record, 0), "the heading of " + name);
 
@@ -582,14 +645,31 @@ class Checker {
                            " of " + std::to_string(block.yearCount) + " of " +
                            name);
         }
+        if (isBlankRecord(record.bytes)) {
+          if (block.blankRow == 0) block.blankRow = year;
+        } else if (readsAsFlag(record.bytes)) {
+          slip(line(), "`" + quoteBytes(record.bytes.substr(0, 1)) +
+                           "`, a continuation flag, where year row " +
+                           std::to_string(year) + " of " +
+                           std::to_string(block.yearCount) + " of " + name +
+                           " is due: the year count at line " +
+                           std::to_string(log_.lineOf(RecordKind::kYearCount,
+                                                      block.ordinal)) +
+                           " says " + years(block.yearCount) +
+                           ", and the block has " + yearRows(block, year - 1));
+        }
+        block.rows.push_back(record.bytes);
+        block.rowLines.push_back(line());
         checkYearRow(record, block, year, blocks);
       }
+      checkAlignment(block, name);
 
       // Record 8: the continuation flag.
       record = read(RecordKind::kContinuationFlag);
       if (record.ended) {
         return endOfFile(record, "the continuation flag record of " + name);
       }
+      checkOrder(record.bytes, block, name);
       checkTab(record.bytes, FLAG_COLUMNS, "the continuation flag record");
       checkAscii(record.bytes, 1, FLAG_COLUMNS, "the continuation flag record");
       if (!checkNumber(fieldOf(record, 0),
@@ -680,6 +760,251 @@ class Checker {
     }
   }
 
+  // Whether `record` reads as a year row with rainfall: something in the
+  // month columns, and every month field readable, as the run reads them.
+  bool readsAsYearRow(std::string_view record) const {
+    constexpr auto FIRST_MONTH_COLUMN =
+        static_cast<std::size_t>(input::monthField(1).first);
+    if (record.size() < FIRST_MONTH_COLUMN ||
+        isBlankRecord(record.substr(FIRST_MONTH_COLUMN - 1))) {
+      return false;
+    }
+    records::MemoryUnit unit(INPUT_UNIT, file_, record);
+    records::Text80 label{};
+    std::array<float, MONTHS> rain{};
+    const std::array<records::Target, 2> targets = {records::text(label),
+                                                    records::reals(rain)};
+    try {
+      records::readUnit(unit, input::layoutOf(RecordKind::kYearRow), targets);
+    } catch (const records::RunEnd&) {
+      return false;
+    }
+    return true;
+  }
+
+  // Whether `record` is a continuation flag: one digit in column 1 and
+  // blanks after it.
+  static bool readsAsFlag(std::string_view record) {
+    return !record.empty() && record[0] >= '0' && record[0] <= '9' &&
+           isBlankRecord(record.substr(1));
+  }
+
+  // "2 year rows, lines 7 to 8": the first `count` year rows of `block`.
+  std::string yearRows(const Block& block, int count) const {
+    if (count <= 0) return "no year row";
+    const long first = block.rowLines.front();
+    return std::to_string(count) +
+           (count == 1 ? " year row, line " : " year rows, lines ") +
+           std::to_string(first) +
+           (count == 1 ? "" : " to " + std::to_string(first + count - 1));
+  }
+
+  // How many records from line `from` on read as year rows, one after
+  // another: read by a unit of their own, so the run's reading goes on
+  // where it stands.
+  long yearRowsFrom(long from) const {
+    records::MemoryUnit ahead(INPUT_UNIT, file_, bytes_);
+    long count = 0;
+    while (ahead.beginRecord()) {
+      const bool before = ahead.recordsBegun() < from;
+      const bool yearRow = !before && readsAsYearRow(ahead.record());
+      ahead.skipRecord();
+      if (before) continue;
+      if (!yearRow) break;
+      ++count;
+    }
+    return count;
+  }
+
+  // The continuation flag record of `block` just read, `record`: a year row
+  // there, after a blank one among the year rows or in place of a flag, is
+  // a slip the run reads on from; a blank year row without one a warning.
+  void checkOrder(std::string_view record, const Block& block,
+                  const std::string& name) {
+    const bool yearRow = readsAsYearRow(record);
+    blankFlagLine_ = isBlankRecord(record) ? line() : 0;
+    if (yearRow && block.blankRow != 0) {
+      slip(block.rowLines[static_cast<std::size_t>(block.blankRow - 1)],
+           "a blank line where year row " + std::to_string(block.blankRow) +
+               " of " + std::to_string(block.yearCount) + " of " + name +
+               " is due: the year rows after it are read one line late, "
+               "and the year row at line " +
+               std::to_string(line()) + " as the continuation flag");
+      return;
+    }
+    if (yearRow) {
+      const long more = yearRowsFrom(line());
+      const long first =
+          block.rowLines.empty() ? line() : block.rowLines.front();
+      slip(line(),
+           "a year row where the continuation flag of " + name +
+               " is due: the year count at line " +
+               std::to_string(
+                   log_.lineOf(RecordKind::kYearCount, block.ordinal)) +
+               " says " + years(block.yearCount) + ", and the block has " +
+               std::to_string(static_cast<long>(block.rows.size()) + more) +
+               " year rows, lines " + std::to_string(first) + " to " +
+               std::to_string(line() + more - 1));
+      return;
+    }
+    if (block.blankRow != 0) {
+      warning(block.rowLines[static_cast<std::size_t>(block.blankRow - 1)], 1,
+              "year row " + std::to_string(block.blankRow) + " of " + name +
+                  " is blank: it reads as a year without a label and with "
+                  "0 mm in every month");
+    }
+  }
+
+  // The column of the decimal point in month `month` of `row`, 0 when the
+  // field has none.
+  static int pointColumn(std::string_view row, int month) {
+    const input::FieldColumns field = input::monthField(month);
+    const auto first = static_cast<std::size_t>(field.first - 1);
+    if (first >= row.size()) return 0;
+    const std::string_view bytes =
+        row.substr(first, static_cast<std::size_t>(field.width));
+    const std::size_t point = bytes.find('.');
+    return point == std::string_view::npos
+               ? 0
+               : field.first + static_cast<int>(point);
+  }
+
+  // The `width` bytes of `row` from column `first` on, blanks past its end
+  // (where the record layer ends the field).
+  static std::string fieldBytes(std::string_view row, int first, int width) {
+    std::string bytes(static_cast<std::size_t>(width), ' ');
+    for (int i = 0; i < width; ++i) {
+      const auto at = static_cast<std::size_t>(first - 1 + i);
+      if (at < row.size()) bytes[static_cast<std::size_t>(i)] = row[at];
+    }
+    return bytes;
+  }
+
+  // What the record layer reads from the bytes of an F field; nothing when
+  // it can't read them.
+  static std::optional<float> readField(const std::string& bytes,
+                                        int decimals) {
+    std::string text(bytes.size(), ' ');
+    const records::CollectedField collected = records::collectNumericField(
+        bytes.data(), static_cast<int>(bytes.size()), text.data());
+    text.resize(collected.length);
+    const records::RealField read = records::convertReal(text, decimals);
+    if (read.failure != Failure::kNone) return std::nullopt;
+    return read.value;
+  }
+
+  // A month whose decimal point stands in another column than in the rows
+  // above and below it, where that is no mere matter of blanks: written in
+  // line with them, it or the month beside it, into which its number
+  // reaches, reads another value. Likely a column shift, as when a value is
+  // typed one column right and its last digit becomes the first of the
+  // next month: `   21.` and `1 17.7` read 21 and 117.7 mm for 21.1 and
+  // 17.7.
+  void checkAlignment(const Block& block, const std::string& name) {
+    const std::size_t rows = block.rows.size();
+    if (rows < 3) return;
+    std::vector<int> points(rows);
+    for (int month = 1; month <= MONTHS; ++month) {
+      for (std::size_t y = 0; y < rows; ++y) {
+        points[y] = pointColumn(block.rows[y], month);
+      }
+      for (std::size_t y = 1; y + 1 < rows; ++y) {
+        if (points[y] == 0) continue;
+        // The nearest rows above and below with a point in this month.
+        std::size_t above = y;
+        while (above > 0 && points[above - 1] == 0) --above;
+        if (above == 0) continue;
+        std::size_t below = y + 1;
+        while (below < rows && points[below] == 0) ++below;
+        if (below == rows) continue;
+        const int inLine = points[above - 1];
+        if (inLine != points[below] || inLine == points[y]) continue;
+        checkShift(block, name, y, month, points[y] - inLine, inLine);
+      }
+    }
+  }
+
+  // Month `month` of year row `y + 1` of `block`, its point `shift` columns
+  // right of `inLine` (left when below 0), read as if its number stood in
+  // line. The number is the bytes around the point up to a blank, reaching
+  // at most `shift` columns into the month beside it.
+  void checkShift(const Block& block, const std::string& name, std::size_t y,
+                  int month, int shift, int inLine) {
+    const std::string_view row = block.rows[y];
+    const input::FieldColumns field = input::monthField(month);
+    const int last = field.first + field.width - 1;
+    const int point = inLine + shift;
+    const auto inNumber = [&row](int column) {
+      if (column < 1 || static_cast<std::size_t>(column) > row.size()) {
+        return false;
+      }
+      const char byte = row[static_cast<std::size_t>(column - 1)];
+      return byte != ' ' && byte != '\t' && byte != '\r';
+    };
+    const int lowest = field.first + std::min(shift, 0);
+    const int highest = last + std::max(shift, 0);
+    int from = point;
+    while (from > lowest && inNumber(from - 1)) --from;
+    int to = point;
+    while (to < highest && inNumber(to + 1)) ++to;
+    // Bytes in the month beside are the number's only when a blank parts
+    // them from that month's own number: in `847.3711.56` the 7 begins
+    // 711.56, in `   21.1 17.7` the second 1 ends 21.1.
+    if (from < field.first && inNumber(from - 1)) from = field.first;
+    if (to > last && inNumber(to + 1)) to = last;
+
+    // The month as read, and with its number moved in line.
+    const std::optional<float> read =
+        readField(fieldBytes(row, field.first, field.width), field.decimals);
+    std::string moved(static_cast<std::size_t>(field.width), ' ');
+    for (int column = from; column <= to; ++column) {
+      const int target = column - shift;
+      if (target < field.first || target > last) return;
+      moved[static_cast<std::size_t>(target - field.first)] =
+          row[static_cast<std::size_t>(column - 1)];
+    }
+    const std::optional<float> meant = readField(moved, field.decimals);
+    if (!read || !meant) return;
+
+    // The month beside it, read with and without the bytes of the number.
+    const int beside = shift > 0 ? month + 1 : month - 1;
+    std::optional<float> besideRead;
+    std::optional<float> besideMeant;
+    if (beside >= 1 && beside <= MONTHS) {
+      const input::FieldColumns other = input::monthField(beside);
+      std::string bytes = fieldBytes(row, other.first, other.width);
+      besideRead = readField(bytes, other.decimals);
+      for (int column = from; column <= to; ++column) {
+        const int at = column - other.first;
+        if (at >= 0 && at < other.width) {
+          bytes[static_cast<std::size_t>(at)] = ' ';
+        }
+      }
+      besideMeant = readField(bytes, other.decimals);
+    }
+    const bool besideDiffers =
+        besideRead && besideMeant && *besideRead != *besideMeant;
+    if (*read == *meant && !besideDiffers) return;
+
+    const int columns = shift > 0 ? shift : -shift;
+    std::string text =
+        "month " + std::to_string(month) + " of year row " +
+        std::to_string(y + 1) + " of " + name + " reads as " +
+        shortestFloat(*read) + " mm, its decimal point in column " +
+        std::to_string(point) + ", " + std::to_string(columns) +
+        (columns == 1 ? " column " : " columns ") +
+        (shift > 0 ? "right" : "left") +
+        " of the rows above and below: likely a column shift; in line with "
+        "them it reads " +
+        shortestFloat(*meant) + " mm";
+    if (besideDiffers) {
+      text += ", and month " + std::to_string(beside) + " reads as " +
+              shortestFloat(*besideRead) + " mm where it would read " +
+              shortestFloat(*besideMeant) + " mm";
+    }
+    warning(block.rowLines[y], point, std::move(text));
+  }
+
   static std::string years(int32_t count) {
     return std::to_string(count) + (count == 1 ? " year" : " years");
   }
@@ -766,6 +1091,7 @@ class Checker {
   }
 
   records::MemoryUnit unit_;
+  std::string_view bytes_;
   input::RecordLog log_;
   // What a record's fields are read into, and what the record layer told of
   // them.
@@ -776,6 +1102,11 @@ class Checker {
   FieldTexts fieldTexts_{};
   std::string file_;
   std::vector<Diagnostic> findings_;
+  std::optional<Slip> slip_;
+  bool slipShown_ = false;
+  // The line of a blank continuation flag record, while the heading of the
+  // block it lets follow is due; 0 otherwise.
+  long blankFlagLine_ = 0;
 };
 
 }  // namespace

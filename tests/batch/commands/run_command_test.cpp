@@ -302,10 +302,9 @@ TEST(BatchRun, FailedRunsKeepTheConsoleProgramsReportAndSayWhereAndWhy) {
        "X.DAT: error: M6104 floating-point error: overflow\n"
        // What check says of the input comes with the run's messages, in the
        // order of the lines.
-       "X.DAT:2:6: warning: the station areas add up to "
-       "300000000549775575777803994281145270272.000 km\xC2\xB2 and the "
-       "watershed area is 50.000 km\xC2\xB2: the area rainfall comes out "
-       "scaled by 6e+36\n",
+       "X.DAT:2:6: warning: the station areas add up to 3e+38 km\xC2\xB2 "
+       "and the watershed area is 50.000 km\xC2\xB2: the area rainfall comes "
+       "out scaled by 6e+36\n",
        132},
       {"no input data file", "", prepareNothing,
        "X.DAT: error: F6416 file not found\n", 1},

@@ -66,7 +66,7 @@ const std::vector<CheckCase>& checkCases() {
        {{7, row2001("ST-01", "2001", 3, "30,0")}},
        {"in.dat:7:28: warning: month 3 of year row 1 of station block 1, "
         "`30`, has no decimal point and reads as 3 mm (1 implied decimal); "
-        "write `30.`",
+        "write `3.0`",
         "in.dat:7:32: warning: a comma ends month 3 of year row 1 of station "
         "block 1 (it reads as 3) and the next field begins right after it; "
         "write a decimal point and no thousands separator"}},
@@ -74,7 +74,7 @@ const std::vector<CheckCase>& checkCases() {
        // " 1,300.0" in columns 6-15 reads "1": 0.001 km².
        {{2, "    1 1,300.0"}},
        {"in.dat:2:6: warning: the watershed area, `1`, has no decimal point "
-        "and reads as 0.001 km\xC2\xB2 (3 implied decimals); write `1.`",
+        "and reads as 0.001 km\xC2\xB2 (3 implied decimals); write `0.001`",
         "in.dat:2:6: warning: the station areas add up to 300.000 "
         "km\xC2\xB2 and the watershed area is 0.001 km\xC2\xB2: the area "
         "rainfall comes out scaled by 300000",
@@ -93,7 +93,7 @@ const std::vector<CheckCase>& checkCases() {
         "more bytes than it shows columns moves every field after it",
         "in.dat:7:16: warning: month 1 of year row 1 of station block 1, "
         "`11`, has no decimal point and reads as 1.1 mm (1 implied decimal); "
-        "write `11.`",
+        "write `1.1`",
         "in.dat:14:11: warning: year `2001` in year row 1 of station block 2 "
         "where station block 1 has `20`: the stations are summed row by row, "
         "whatever the year"}},
@@ -129,19 +129,34 @@ const std::vector<CheckCase>& checkCases() {
         "comes out scaled by 0.5005",
         "in.dat:6:6: warning: the station area of station block 1, `150`, has "
         "no decimal point and reads as 0.15 km\xC2\xB2 (3 implied decimals); "
-        "write `150.`"}},
+        "write `0.150`"}},
       {"CoefficientWithoutPoint",
        {{17, "    2        35"}},
        {"in.dat:17:6: warning: the watershed coefficient K, `35`, has no "
         "decimal point and reads as 0.00035 (5 implied decimals); write "
-        "`35.`"}},
+        "`0.00035`"}},
+      // The brief's K: `35000` is 0.35, and `35000.` would be 35000.
+      {"CoefficientWithoutPointReadsAsWritten",
+       {{17, "    2     35000"}},
+       {"in.dat:17:6: warning: the watershed coefficient K, `35000`, has no "
+        "decimal point and reads as 0.35 (5 implied decimals); write "
+        "`0.35000`"}},
+      // 12345.6 with its point takes seven columns of six.
+      {"RainfallWithoutPointThatHasNoRoomForIt",
+       {{7, row2001("ST-01", "2001", 1, "123456")}},
+       {"in.dat:7:16: warning: month 1 of year row 1 of station block 1, "
+        "`123456`, has no decimal point and reads as 12345.6 mm (1 implied "
+        "decimal); with a point, that value takes more than the 6 columns of "
+        "the field",
+        "in.dat:7:16: warning: the rainfall of month 1 of year row 1 of "
+        "station block 1 is 12345.6 mm, outside 0 to 1500 mm"}},
       {"RainfallWithoutPoint",
        {{8,
          "ST-01     2002     55  10.5  15.5  20.5  25.5  30.5  35.5  40.5  "
          "45.5  50.5  55.5  60.5"}},
        {"in.dat:8:16: warning: month 1 of year row 2 of station block 1, "
         "`55`, has no decimal point and reads as 5.5 mm (1 implied decimal); "
-        "write `55.`"}},
+        "write `5.5`"}},
       {"ZeroWithoutPointIsNoSlip",
        {{8,
          "ST-01     2002      0  10.5  15.5  20.5  25.5  30.5  35.5  40.5  "
@@ -153,6 +168,12 @@ const std::vector<CheckCase>& checkCases() {
         "and the watershed area is 300.000 km\xC2\xB2: the area rainfall "
         "comes out scaled by 0.8333"}},
       {"StationAreasWithinOnePercent", {{13, "    2   152.900"}}, {}},
+      {"HugeWatershedArea",
+       // Areas from 10^7 km² on in four significant digits.
+       {{2, "    1    1.0E30"}},
+       {"in.dat:2:6: warning: the station areas add up to 300.000 km\xC2\xB2 "
+        "and the watershed area is 1e+30 km\xC2\xB2: the area rainfall comes "
+        "out scaled by 3e-28"}},
       {"SameStationNumberTwice",
        {{11, "    1"}},
        {"in.dat:11:1: warning: station number 1 is also the number of the "
@@ -255,24 +276,109 @@ const std::vector<CheckCase>& checkCases() {
        {{9, std::nullopt}},
        {"in.dat:9:1: error: F6101 invalid INTEGER in the continuation flag of "
         "station block 1: `S`"}},
-      // Blocks that hold other year rows than they say: the line and column
-      // are those the record layer reads them at.
+      // Blocks that hold other year rows than they say: the error stands
+      // at the record out of its place and says what was due there, and
+      // where the run then stops.
       {"BlankLineAmongTheYearRows",
        // The blank line 8 is year row 2; the 2002 row, line 9, is read as
        // the continuation flag.
        {{7, row2001("ST-01", "2001", 1, "10.0") + "\n"}},
-       {"in.dat:9:1: error: F6101 invalid INTEGER in the continuation flag of "
-        "station block 1: `S`"}},
+       {"in.dat:8:1: error: a blank line where year row 2 of 2 of station "
+        "block 1 is due: the year rows after it are read one line late, and "
+        "the year row at line 9 as the continuation flag; the run stops at "
+        "line 9: F6101 invalid INTEGER in the continuation flag of station "
+        "block 1: `S`"}},
+      {"BlankYearRowInItsPlace",
+       // The count holds it: a year of 0 mm, and the run goes on.
+       {{8, ""}},
+       {"in.dat:8:1: warning: year row 2 of station block 1 is blank: it "
+        "reads as a year without a label and with 0 mm in every month",
+        "in.dat:15:11: warning: year `2002` in year row 2 of station block 2 "
+        "where station block 1 has ``: the stations are summed row by row, "
+        "whatever the year"}},
       {"YearCountOneShort",
        {{6, "    1   150.000"}},
-       {"in.dat:8:1: error: F6101 invalid INTEGER in the continuation flag of "
-        "station block 1: `S`"}},
+       {"in.dat:8:1: error: a year row where the continuation flag of "
+        "station block 1 is due: the year count at line 6 says 1 year, and "
+        "the block has 2 year rows, lines 7 to 8; the run stops here: F6101 "
+        "invalid INTEGER in the continuation flag of station block 1: "
+        "`S`"}},
+      {"YearCountOneShortWithoutStationCodes",
+       // Column 1 of the 2002 row is blank, a flag of 0: the run reads the
+       // flag as the next block's heading and stops two lines later.
+       {{6, "    1   150.000"},
+        {7, row2001("", "2001", 1, "10.0")},
+        {8, row2001("", "2002", 1, "5.5")}},
+       {"in.dat:8:1: error: a year row where the continuation flag of "
+        "station block 1 is due: the year count at line 6 says 1 year, and "
+        "the block has 2 year rows, lines 7 to 8; the run stops at line 10: "
+        "F6101 invalid INTEGER in the station number of station block 2: "
+        "`STATI`",
+        "in.dat:12:1: error: F6101 invalid INTEGER in the year count of "
+        "station block 2: `B`"}},
+      {"YearCountOneShortThatTheRunReadsThrough",
+       // The 2002 row's code begins with 1, a flag that ends the blocks:
+       // the flag at line 16 is read as the closing record, and nothing
+       // fails.
+       {{13, "    1   150.000"},
+        {14, row2001("1", "2001", 1, "10.0")},
+        {15, row2001("1", "2002", 1, "5.5")}},
+       {"in.dat:15:1: warning: a year row where the continuation flag of "
+        "station block 2 is due: the year count at line 13 says 1 year, and "
+        "the block has 2 year rows, lines 14 to 15; the records after it are "
+        "read as other records than they are",
+        "in.dat:16:1: warning: the closing record counts 1 year and station "
+        "block 1 (line 6) 2 years: this station's years above 1 are left out "
+        "of the runoff stages",
+        "in.dat:17:1: warning: this record and any after it follow the "
+        "closing record and are not read"}},
       {"YearCountOneOver",
        // The flag, line 16, is year row 3; the closing record's blank first
        // column a flag of 0.
        {{13, "    3   150.000"}},
-       {"in.dat:18:1: error: F6501 end of file encountered: the file ends "
-        "where the heading record of station block 3 is due"}},
+       {"in.dat:16:1: error: `1`, a continuation flag, where year row 3 of 3 "
+        "of station block 2 is due: the year count at line 13 says 3 years, "
+        "and the block has 2 year rows, lines 14 to 15; the run stops at "
+        "line 18: F6501 end of file encountered: the file ends where the "
+        "heading record of station block 3 is due"}},
+      {"BlankLineBeforeTheFlag",
+       // Read as a flag of 0: another block, whose heading is the flag.
+       {{8, row2001("ST-01", "2002", 1, "10.0") + "\n"}},
+       {"in.dat:9:1: error: a blank line where the continuation flag of "
+        "station block 1 is due: it reads as 0, so another station block "
+        "follows, and the flag at line 10 is read as its heading; the run "
+        "stops at line 11: F6101 invalid INTEGER in the station number of "
+        "station block 2: `STATI`",
+        "in.dat:13:1: error: F6101 invalid INTEGER in the year count of "
+        "station block 2: `B`"}},
+
+      // A month typed one column right: its last digit is the first of the
+      // next month, a winter month's 17.7 read as 117.7 mm.
+      {"ColumnShiftIntoTheNextMonth",
+       {{6, "    3   150.000"},
+        {8, yearRowOf("ST-01", "2002",
+                      {"5.5", "10.5", "15.5", "20.5", "25.5", "30.5", "35.5",
+                       "40.5", "45.5", "50.5", "   21.", "1 17.7"}) +
+                "\n" + row2001("ST-01", "2003", 1, "10.0")}},
+       {"in.dat:8:81: warning: month 11 of year row 2 of station block 1 "
+        "reads as 21 mm, its decimal point in column 81, 1 column right of "
+        "the rows above and below: likely a column shift; in line with them "
+        "it reads 21.1 mm, and month 12 reads as 117.7 mm where it would "
+        "read 17.7 mm",
+        "in.dat:18:1: warning: the closing record counts 2 years and station "
+        "block 1 (line 6) 3 years: this station's years above 2 are left out "
+        "of the runoff stages"}},
+      // A point out of line within the blanks of its own field reads the
+      // same: no slip.
+      {"PointOutOfLineInItsOwnField",
+       {{6, "    3   150.000"},
+        {8, yearRowOf("ST-01", "2002",
+                      {"5.5", "10.5", "15.5", "20.5", "25.5 ", "30.5", "35.5",
+                       "40.5", "45.5", "50.5", "55.5", "60.5"}) +
+                "\n" + row2001("ST-01", "2003", 1, "10.0")}},
+       {"in.dat:18:1: warning: the closing record counts 2 years and station "
+        "block 1 (line 6) 3 years: this station's years above 2 are left out "
+        "of the runoff stages"}},
       {"BadRealInTheClosingRecordAfterABlockWithoutYearRows",
        {{6, "   -1   150.000"},
         {7, std::nullopt},
