@@ -207,21 +207,22 @@ std::vector<batch::ObservedMonth> observedMonths(
   return months;
 }
 
-// The observed months of a table in the batch's CSV form; with an empty
-// message, or the line and the message of the first fault.
-std::tuple<std::vector<ObservedRow>, long, std::string> readObserved(
-    const py::bytes& csv) {
+// The observed months of a table in the batch's CSV form, `missingValues`
+// declared missing; with an empty message, or the line, the column and the
+// message of the first fault.
+std::tuple<std::vector<ObservedRow>, long, int, std::string> readObserved(
+    const py::bytes& csv, const std::vector<std::string>& missingValues) {
   const std::string bytes = csv;
-  std::vector<batch::ObservedMonth> months;
+  batch::ObservedFlows flows;
   batch::TableError error;
   std::vector<ObservedRow> rows;
-  if (!batch::readObservedFlows(bytes, months, error)) {
-    return {rows, error.line, error.message};
+  if (!batch::readObservedFlows(bytes, missingValues, flows, error)) {
+    return {rows, error.line, error.column, error.message};
   }
-  for (const batch::ObservedMonth& month : months) {
+  for (const batch::ObservedMonth& month : flows.months) {
     rows.emplace_back(month.year, month.month, month.discharge);
   }
-  return {rows, 0, ""};
+  return {rows, 0, 0, ""};
 }
 
 // The measures of a run's discharge against observed months as evaluate
@@ -389,8 +390,11 @@ PYBIND11_MODULE(_core, module) {
       py::arg("text"), "A finding as kajiyama-batch writes it, without LF.");
 
   module.def("read_observed", &readObserved, py::arg("csv"),
-             "The (year, month, discharge) rows of an observed-flows table, "
-             "the line of its first fault and the fault (0 and '' for none).");
+             py::arg("missing_values") = std::vector<std::string>(),
+             "The (year, month, discharge) rows of an observed-flows table "
+             "with a discharge, the codes `missing_values` declared missing; "
+             "the line and the column of its first fault and the fault (0, 0 "
+             "and '' for none).");
 
   module.def(
       "evaluate",

@@ -13,7 +13,9 @@ from conftest import DATA, HANTAN, OBSERVED, run_batch
 
 # The keys both give, beside the paths the subcommand names.
 EVALUATE_KEYS = ["k", "months", "nse", "kge", "r2", "pbias_percent",
-                 "rmse_m3s"]
+                 "rmse_m3s", "r", "kge_alpha", "kge_beta", "kge2012",
+                 "kge2012_gamma", "log_nse", "log_nse_epsilon_m3s", "rsr",
+                 "ve", "mae_m3s", "ratings"]
 
 
 def subcommand_json(*arguments):
@@ -62,6 +64,27 @@ def test_a_missing_month_is_left_out():
     assert dropped["months"] == measures["months"] - 2
 
 
+@pytest.mark.parametrize("codes", [[-999], ["-999"], [-999.0, "M"]])
+def test_declared_codes_are_missing_months(codes, tmp_path):
+    frame = observed_frame()
+    measures = kajiyama.evaluate(HANTAN, frame)
+    frame = frame.astype({"discharge_m3s": object})
+    frame.loc[0, "discharge_m3s"] = -999
+    frame.loc[1, "discharge_m3s"] = "-999.0"
+    dropped = kajiyama.evaluate(HANTAN, frame.drop(index=[0, 1]))
+    assert kajiyama.evaluate(HANTAN, frame, missing_values=codes) == dropped
+    assert dropped["months"] == measures["months"] - 2
+    path = tmp_path / "observed.csv"
+    frame.to_csv(path, index=False)
+    assert kajiyama.evaluate(HANTAN, path, missing_values=codes) == dropped
+    expected = subcommand_json("evaluate", HANTAN, "--observed", path,
+                               *[a for c in codes
+                                 for a in ("--missing-value", str(c))])
+    assert dropped == {key: expected[key] for key in EVALUATE_KEYS}
+    fit = kajiyama.calibrate(HANTAN, frame, missing_values=codes)
+    assert fit.months == dropped["months"]
+
+
 def test_evaluate_runs_an_input_it_is_given():
     assert kajiyama.evaluate(HANTAN.read_bytes(), OBSERVED) == \
         kajiyama.evaluate(kajiyama.run(HANTAN), OBSERVED)
@@ -73,8 +96,7 @@ def test_calibrate_gives_the_subcommands_fit(k_range):
                                "--k-range", *k_range)
     fit = kajiyama.calibrate(HANTAN, observed_frame(), k_range=k_range)
     assert fit.k_range == tuple(expected["k_range"])
-    for key in ["k", "k_read", "runs", "months", "nse", "kge", "r2",
-                "pbias_percent", "rmse_m3s"]:
+    for key in ["k", "k_read", "runs"] + EVALUATE_KEYS[1:]:
         assert getattr(fit, key) == expected[key], key
     assert k_range[0] <= fit.k <= k_range[1]
     assert kajiyama.calibrate(HANTAN.read_bytes(), OBSERVED,
@@ -114,12 +136,15 @@ def test_missing_columns_are_named(observed, message):
     (3, "discharge_m3s", "high", "row 3: the discharge `high` is not a "
      "number"),
     (0, "discharge_m3s", float("inf"), "row 0: the discharge `inf` is not a "
-     "number"),
+     "finite number"),
+    (2, "discharge_m3s", -999, "row 2: the discharge `-999` is below 0; a "
+     "code that marks a missing month is declared with --missing-value "
+     "-999"),
     (5, "month", 13, "row 5: the month `13` is not 1 to 12"),
     (7, "month", "Jan", "row 7: the month `Jan` is not 1 to 12"),
     (1, "month", 1, "row 1: month 1 of 1981 is given twice"),
-], ids=["text flow", "infinite flow", "month 13", "month name",
-        "month twice"])
+], ids=["text flow", "infinite flow", "negative flow", "month 13",
+        "month name", "month twice"])
 def test_values_that_are_not_flows_are_placed(row, column, value, message):
     observed = observed_frame().astype({column: object})
     observed.loc[row, column] = value
@@ -134,7 +159,7 @@ def test_a_csv_fault_names_its_file_and_line(tmp_path):
     with pytest.raises(ValueError) as caught:
         kajiyama.evaluate(HANTAN, path)
     assert str(caught.value) == (
-        f"{path}:3: error: the month `x` is not 1 to 12")
+        f"{path}:3:6: error: the month `x` is not 1 to 12")
     done = run_batch("evaluate", HANTAN, "--observed", path)
     assert done.stderr.decode().strip() == str(caught.value)
 

@@ -41,14 +41,17 @@ int calibrateInput(const CalibrateOptions& options, std::ostream& out,
     return failed(EXIT_USAGE);
   }
   DischargeModel model;
-  std::vector<ObservedMonth> observed;
+  ObservedFlows observed;
   Calibration result;
-  if (!loadComparison(options.input, options.observed, model, observed,
-                      messages) ||
-      !calibrate(model, observed, options.low, options.high, result,
+  if (!loadComparison(options.input, options.observed, options.missingValues,
+                      model, observed, messages) ||
+      !calibrate(model, observed.months, options.low, options.high, result,
                  messages)) {
     return failed(1);
   }
+  const FlowCounts counts = countFlows(model.loadedDischarge(), observed);
+  const std::vector<Diagnostic> warnings =
+      comparisonWarnings(counts, options.input, options.observed);
 
   if (!options.write.empty()) {
     const std::string field = coefficientField(result.k);
@@ -92,6 +95,12 @@ int calibrateInput(const CalibrateOptions& options, std::ostream& out,
     json["k_read"] = jsonNumber(model.coefficient());
     json["runs"] = result.runs;
     json.update(metricsJson(result.metrics));
+    json.update(countsJson(counts));
+    nlohmann::ordered_json shown = nlohmann::ordered_json::array();
+    for (const Diagnostic& warning : warnings) {
+      shown.push_back(nlohmann::ordered_json(diagnosticJson(warning)));
+    }
+    json["warnings"] = std::move(shown);
     if (!options.write.empty()) json["written"] = options.write;
     out << jsonDocument(std::move(json));
   } else {
@@ -100,12 +109,13 @@ int calibrateInput(const CalibrateOptions& options, std::ostream& out,
         << kText(options.high) << " (" << result.metrics.months
         << " months compared with " << printableText(options.observed)
         << "; the file has K = " << shortestFloat(model.coefficient()) << ")\n"
-        << metricsText(result.metrics);
+        << countsText(counts, options.observed) << metricsText(result.metrics);
     if (!options.write.empty()) {
       out << printableText(options.write)
           << ": written with K = " << kText(result.k) << '\n';
     }
   }
+  printDiagnostics(err, warnings);
   return 0;
 }
 
@@ -121,6 +131,10 @@ void addCalibrateCommand(CLI::App& app, int& exitStatus) {
                    "observed flows: CSV with the columns year, month, "
                    "discharge_m3s")
       ->required();
+  command->add_option(
+      "--missing-value", options->missingValues,
+      "a discharge that marks a missing month, as -999 (repeat for more "
+      "codes); blank, NA and N/A are missing without it");
   auto range = std::make_shared<std::vector<double>>();
   command
       ->add_option("--k-range", *range, "the range of K searched (default 0 2)")

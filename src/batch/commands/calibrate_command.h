@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -14,7 +15,8 @@ namespace kajiyama::batch {
 struct CalibrateOptions {
   std::string input;
   std::string observed;
-  double low = 0.0;  // --k-range A B
+  std::vector<std::string> missingValues;  // --missing-value V, each
+  double low = 0.0;                        // --k-range A B
   double high = 2.0;
   std::string write;  // --write INPUT2, empty for none
   bool json = false;

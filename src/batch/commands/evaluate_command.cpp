@@ -8,6 +8,7 @@
 #include "batch/diagnostics/diagnostics.h"
 #include "batch/files/file_bytes.h"
 #include "batch/fit/calibration.h"
+#include "batch/fit/evaluation_svg.h"
 #include "batch/fit/flow_report.h"
 #include "batch/outputs/csv_writer.h"
 #include "batch/outputs/json_writer.h"
@@ -24,12 +25,14 @@ int evaluate(const EvaluateOptions& options, std::ostream& out,
     return 1;
   };
   DischargeModel model;
-  std::vector<ObservedMonth> observed;
-  if (!loadComparison(options.input, options.observed, model, observed,
-                      messages)) {
+  ObservedFlows observed;
+  if (!loadComparison(options.input, options.observed, options.missingValues,
+                      model, observed, messages)) {
     return failed();
   }
-  const PairedMonths pairs = pairMonths(model.loadedDischarge(), observed);
+  const FlowCounts counts = countFlows(model.loadedDischarge(), observed);
+  const PairedMonths pairs =
+      pairMonths(model.loadedDischarge(), observed.months);
   if (pairs.observed.empty()) {
     messages.push_back(
         {options.observed, 0, 0, Severity::kError,
@@ -38,24 +41,52 @@ int evaluate(const EvaluateOptions& options, std::ostream& out,
     return failed();
   }
   const FlowMetrics metrics = flowMetrics(pairs.observed, pairs.computed);
+  messages = comparisonWarnings(counts, options.input, options.observed);
   if (options.json) {
     nlohmann::ordered_json json;
+    json["schema_version"] = EVALUATE_SCHEMA_VERSION;
     json["input"] = options.input;
     json["observed"] = options.observed;
     json["k"] = jsonNumber(model.coefficient());
     json.update(metricsJson(metrics));
+    json.update(countsJson(counts));
+    nlohmann::ordered_json warnings = nlohmann::ordered_json::array();
+    for (const Diagnostic& warning : messages) {
+      warnings.push_back(nlohmann::ordered_json(diagnosticJson(warning)));
+    }
+    json["warnings"] = std::move(warnings);
     out << jsonDocument(std::move(json));
   } else {
     out << printableText(options.input) << ": " << metrics.months
         << " months compared with " << printableText(options.observed)
         << ", K = " << shortestFloat(model.coefficient()) << '\n'
-        << metricsText(metrics);
+        << countsText(counts, options.observed) << metricsText(metrics);
   }
+  printDiagnostics(err, messages);
+  messages.clear();
   if (!options.svg.empty()) {
+    const WatershedResult result = readWatershedResult(model.outcome());
+    EvaluationFigure figure;
+    figure.title = (result.name.empty() ? "watershed" : result.name) +
+                   " \xE2\x80\x94 " + shortestFloat(result.area) +
+                   " km\xC2\xB2, K = " + shortestFloat(model.coefficient());
+    figure.months = comparedMonths(model.loadedDischarge(), observed.months);
+    figure.metrics = metrics;
+    figure.notes = {
+        "months compared: " + std::to_string(counts.compared),
+        "rows missing: " + std::to_string(counts.missing) +
+            ", outside the computed years: " + std::to_string(counts.outside)};
+    if (const std::optional<FileFailure> failure =
+            writeWholeFile(options.svg, evaluationSvg(figure))) {
+      messages.push_back(fileFailureDiagnostic(*failure));
+      return failed();
+    }
+  }
+  if (!options.hydrograph.empty()) {
     HydrographOptions picture;
-    picture.observed = observedByRow(model.loadedDischarge(), observed);
+    picture.observed = observedByRow(model.loadedDischarge(), observed.months);
     if (const std::optional<FileFailure> failure = writeWholeFile(
-            options.svg,
+            options.hydrograph,
             hydrographSvg(readWatershedResult(model.outcome()), picture))) {
       messages.push_back(fileFailureDiagnostic(*failure));
       return failed();
@@ -67,9 +98,13 @@ int evaluate(const EvaluateOptions& options, std::ostream& out,
 void addEvaluateCommand(CLI::App& app, int& exitStatus) {
   CLI::App* command = app.add_subcommand(
       "evaluate",
-      "Compare the computed monthly discharge of INPUT with observed flows: "
-      "Nash-Sutcliffe and Kling-Gupta efficiency, R\xC2\xB2, percent bias "
-      "and RMSE over the months both have.");
+      "Compare the computed monthly discharge of INPUT with observed flows "
+      "over the months both have: NSE, KGE and KGE\xE2\x80\xB2 with their "
+      "components, NSE of ln Q, RSR, volumetric efficiency, r\xC2\xB2, "
+      "PBIAS, MAE and RMSE, rated after Moriasi et al. (2007).");
+  command->footer(std::string(MEASURES_HELP) +
+                  "\nExit status: 0 when the measures are written, 1 when "
+                  "a file or a run fails, 2 for a usage error.");
   auto options = std::make_shared<EvaluateOptions>();
   command->add_option("INPUT", options->input, "input data file")->required();
   command
@@ -77,8 +112,17 @@ void addEvaluateCommand(CLI::App& app, int& exitStatus) {
                    "observed flows: CSV with the columns year, month, "
                    "discharge_m3s (missing months left out or empty)")
       ->required();
+  command->add_option(
+      "--missing-value", options->missingValues,
+      "a discharge that marks a missing month, as -999 (repeat for more "
+      "codes); blank, NA and N/A are missing without it");
   command->add_flag("--json", options->json, "write one JSON object");
-  command->add_option("--svg", options->svg,
+  command->add_option(
+      "--svg", options->svg,
+      "write the comparison as a picture to this file: computed against "
+      "observed with the 1:1 line, both flow duration curves, both mean "
+      "monthly regimes and the measures");
+  command->add_option("--hydrograph", options->hydrograph,
                       "write the hydrograph with the observed flows drawn "
                       "over the computed discharge to this file");
   command->callback([options, &exitStatus] {

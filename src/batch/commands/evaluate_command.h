@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -11,11 +12,16 @@ class App;
 
 namespace kajiyama::batch {
 
+// The version of evaluate --json's shape (docs/evaluate.schema.json).
+inline constexpr int EVALUATE_SCHEMA_VERSION = 2;
+
 struct EvaluateOptions {
   std::string input;
   std::string observed;
+  std::vector<std::string> missingValues;  // --missing-value V, each
   bool json = false;
-  std::string svg;  // --svg FILE: the hydrograph with the observed flows
+  std::string svg;         // --svg FILE: the comparison's figure
+  std::string hydrograph;  // --hydrograph FILE: with the observed flows
 };
 
 // Writes the measures to `out` (text, or one JSON object) and returns the

@@ -8,24 +8,47 @@ namespace kajiyama::batch {
 
 namespace {
 
-// The sums every measure is formed from, over the flows divided by
-// 2^exponent (exact for any flow that stays a normal double): a sum of
-// squares is 2^(2 exponent) times too small.
+// The exponent that brings the largest magnitude of `values` to at most 1.
+int exponentOf(std::span<const double> values) {
+  double largest = 0.0;
+  for (const double value : values)
+    largest = std::max(largest, std::fabs(value));
+  int exponent = 0;
+  if (largest > 0.0 && std::isfinite(largest)) std::frexp(largest, &exponent);
+  return exponent;
+}
+
+// The sums every measure is formed from. Each is formed over flows divided
+// by a power of two (exact for any flow that stays a normal double), so
+// that no sum of squares overflows: the sums of one series over its own
+// power, 2^observedExponent or 2^computedExponent, so that neither
+// series's spread vanishes beside the other's; the sums of the differences
+// c - o over the power of both, 2^exponent. Where a measure puts sums of
+// different powers together, it puts the power back with ldexp.
 struct Sums {
   std::size_t n = 0;
   double count = 0.0;
-  int exponent = 0;
+  int observedExponent = 0;
+  int computedExponent = 0;
+  int exponent = 0;  // the larger of the two
+  // Over 2^observedExponent, 2^computedExponent or both.
   double observedSum = 0.0;     // Σo
   double computedSum = 0.0;     // Σc
-  double squaredError = 0.0;    // Σ(c - o)²
-  double absoluteError = 0.0;   // Σ|c - o|
-  double difference = 0.0;      // Σ(c - o)
   double observedSpread = 0.0;  // Σ(o - ō)²
   double computedSpread = 0.0;  // Σ(c - c̄)²
   double coSpread = 0.0;        // Σ(o - ō)(c - c̄)
+  // Over 2^exponent.
+  double squaredError = 0.0;   // Σ(c - o)²
+  double absoluteError = 0.0;  // Σ|c - o|
+  double difference = 0.0;     // Σ(c - o)
 
   double observedMean() const { return observedSum / count; }
   double computedMean() const { return computedSum / count; }
+  // A ratio of a sum over 2^exponent to one of the observed series: put
+  // back 2^(exponent - observedExponent) for each power in it.
+  double errorOverObserved(double ratio, int powers) const {
+    return std::ldexp(ratio, powers * (exponent - observedExponent));
+  }
 };
 
 std::optional<Sums> sumsOf(std::span<const double> observed,
@@ -35,24 +58,15 @@ std::optional<Sums> sumsOf(std::span<const double> observed,
   Sums sums;
   sums.n = n;
   sums.count = static_cast<double>(n);
-
-  // The largest magnitude becomes at most 1: no sum of n squares of
-  // differences exceeds 4n.
-  double largest = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    largest =
-        std::max({largest, std::fabs(observed[i]), std::fabs(computed[i])});
-  }
-  int exponent = 0;
-  if (largest > 0.0 && std::isfinite(largest)) std::frexp(largest, &exponent);
-  sums.exponent = exponent;
+  sums.observedExponent = exponentOf(observed);
+  sums.computedExponent = exponentOf(computed);
+  sums.exponent = std::max(sums.observedExponent, sums.computedExponent);
   const auto o = [&](std::size_t i) {
-    return std::ldexp(observed[i], -exponent);
+    return std::ldexp(observed[i], -sums.observedExponent);
   };
   const auto c = [&](std::size_t i) {
-    return std::ldexp(computed[i], -exponent);
+    return std::ldexp(computed[i], -sums.computedExponent);
   };
-
   for (std::size_t i = 0; i < n; ++i) {
     sums.observedSum += o(i);
     sums.computedSum += c(i);
@@ -60,22 +74,23 @@ std::optional<Sums> sumsOf(std::span<const double> observed,
   const double observedMean = sums.observedMean();
   const double computedMean = sums.computedMean();
   for (std::size_t i = 0; i < n; ++i) {
-    const double error = c(i) - o(i);
     const double fromObservedMean = o(i) - observedMean;
     const double fromComputedMean = c(i) - computedMean;
-    sums.squaredError += error * error;
-    sums.absoluteError += std::fabs(error);
-    sums.difference += error;
     sums.observedSpread += fromObservedMean * fromObservedMean;
     sums.computedSpread += fromComputedMean * fromComputedMean;
     sums.coSpread += fromObservedMean * fromComputedMean;
+    const double error = std::ldexp(computed[i], -sums.exponent) -
+                         std::ldexp(observed[i], -sums.exponent);
+    sums.squaredError += error * error;
+    sums.absoluteError += std::fabs(error);
+    sums.difference += error;
   }
   return sums;
 }
 
 std::optional<double> nseOf(const Sums& s) {
   if (!(s.observedSpread > 0.0)) return std::nullopt;
-  return 1.0 - s.squaredError / s.observedSpread;
+  return 1.0 - s.errorOverObserved(s.squaredError / s.observedSpread, 2);
 }
 
 std::optional<double> pearsonOf(const Sums& s) {
@@ -83,13 +98,23 @@ std::optional<double> pearsonOf(const Sums& s) {
   return s.coSpread / std::sqrt(s.observedSpread * s.computedSpread);
 }
 
+// σc/σo and c̄/ō.
+double alphaOf(const Sums& s) {
+  return std::ldexp(std::sqrt(s.computedSpread / s.observedSpread),
+                    s.computedExponent - s.observedExponent);
+}
+double betaOf(const Sums& s) {
+  return std::ldexp(s.computedSum / s.observedSum,
+                    s.computedExponent - s.observedExponent);
+}
+
 std::optional<KlingGupta2009> kge2009Of(const Sums& s) {
   const std::optional<double> r = pearsonOf(s);
   if (!r || s.observedSum == 0.0) return std::nullopt;
   KlingGupta2009 kge;
   kge.r = *r;
-  kge.alpha = std::sqrt(s.computedSpread / s.observedSpread);
-  kge.beta = s.computedSum / s.observedSum;
+  kge.alpha = alphaOf(s);
+  kge.beta = betaOf(s);
   kge.kge = 1.0 - std::sqrt((kge.r - 1.0) * (kge.r - 1.0) +
                             (kge.alpha - 1.0) * (kge.alpha - 1.0) +
                             (kge.beta - 1.0) * (kge.beta - 1.0));
@@ -101,9 +126,9 @@ std::optional<KlingGupta2012> kge2012Of(const Sums& s) {
   if (!r || s.observedSum == 0.0 || s.computedSum == 0.0) return std::nullopt;
   KlingGupta2012 kge;
   kge.r = *r;
-  kge.beta = s.computedSum / s.observedSum;
+  kge.beta = betaOf(s);
   // (σc/c̄) / (σo/ō) = (σc/σo) / (c̄/ō)
-  kge.gamma = std::sqrt(s.computedSpread / s.observedSpread) / kge.beta;
+  kge.gamma = alphaOf(s) / kge.beta;
   kge.kge = 1.0 - std::sqrt((kge.r - 1.0) * (kge.r - 1.0) +
                             (kge.gamma - 1.0) * (kge.gamma - 1.0) +
                             (kge.beta - 1.0) * (kge.beta - 1.0));
@@ -112,17 +137,17 @@ std::optional<KlingGupta2012> kge2012Of(const Sums& s) {
 
 std::optional<double> rsrOf(const Sums& s) {
   if (!(s.observedSpread > 0.0)) return std::nullopt;
-  return std::sqrt(s.squaredError / s.observedSpread);
+  return s.errorOverObserved(std::sqrt(s.squaredError / s.observedSpread), 1);
 }
 
 std::optional<double> veOf(const Sums& s) {
   if (s.observedSum == 0.0) return std::nullopt;
-  return 1.0 - s.absoluteError / s.observedSum;
+  return 1.0 - s.errorOverObserved(s.absoluteError / s.observedSum, 1);
 }
 
 std::optional<double> pbiasOf(const Sums& s) {
   if (s.observedSum == 0.0) return std::nullopt;
-  return 100.0 * s.difference / s.observedSum;
+  return s.errorOverObserved(100.0 * s.difference / s.observedSum, 1);
 }
 
 double rmseOf(const Sums& s) {
@@ -134,7 +159,7 @@ double maeOf(const Sums& s) {
 }
 
 std::optional<double> epsilonOf(const Sums& s) {
-  return std::ldexp(s.observedMean() / 100.0, s.exponent);
+  return std::ldexp(s.observedMean() / 100.0, s.observedExponent);
 }
 
 // ln(q + ε) without forming a sum beyond the largest double; no value when
@@ -251,9 +276,7 @@ FlowMetrics flowMetrics(std::span<const double> observed,
     metrics.gamma = kge->gamma;
     metrics.beta = kge->beta;
   }
-  if (!metrics.beta && s.observedSum != 0.0) {
-    metrics.beta = s.computedSum / s.observedSum;
-  }
+  if (!metrics.beta && s.observedSum != 0.0) metrics.beta = betaOf(s);
   metrics.epsilon = epsilonOf(s);
   metrics.logNse = logNseOf(observed, computed, s);
   metrics.rsr = rsrOf(s);

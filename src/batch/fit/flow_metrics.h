@@ -28,8 +28,9 @@
 // flow whose ln(q + ε) has no value for lnNSE) has no value.
 //
 // Every sum is formed over the flows divided by a power of two near the
-// largest of them, which changes no bit of a measure of ordinary flows and
-// keeps every measure finite for flows up to the largest double.
+// largest of them (of each series, or of both for the differences), which
+// changes no bit of a measure of ordinary flows and keeps every measure
+// finite for flows up to the largest double.
 #pragma once
 
 #include <cstddef>

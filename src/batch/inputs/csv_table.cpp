@@ -49,6 +49,7 @@ bool parseCsv(std::string_view bytes, CsvTable& table, TableError& error) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   std::size_t pos = 0;
   long line = 1;
+  std::size_t lineStart = 0;
   bool headerRead = false;
   while (pos < bytes.size()) {
     CsvRow row;
@@ -56,6 +57,12 @@ bool parseCsv(std::string_view bytes, CsvTable& table, TableError& error) {
     std::string field;
     bool ended = false;
     while (!ended) {
+      std::size_t first = pos;
+      while (first < bytes.size() &&
+             (bytes[first] == ' ' || bytes[first] == '\t')) {
+        ++first;
+      }
+      row.columns.push_back(static_cast<int>(first - lineStart + 1));
       if (pos < bytes.size() && bytes[pos] == '"') {
         ++pos;
         for (;;) {
@@ -72,7 +79,10 @@ bool parseCsv(std::string_view bytes, CsvTable& table, TableError& error) {
             }
             break;
           }
-          if (c == '\n') ++line;
+          if (c == '\n') {
+            ++line;
+            lineStart = pos;
+          }
           field.push_back(c);
         }
       }
@@ -84,6 +94,7 @@ bool parseCsv(std::string_view bytes, CsvTable& table, TableError& error) {
       } else {
         if (pos < bytes.size()) ++pos;  // the LF
         ++line;
+        lineStart = pos;
         ended = true;
       }
       row.fields.push_back(std::string(trim(field)));
@@ -126,6 +137,10 @@ std::string fieldOf(const CsvRow& row, std::size_t column) {
   return column < row.fields.size() ? row.fields[column] : std::string();
 }
 
+int columnOf(const CsvRow& row, std::size_t column) {
+  return column < row.columns.size() ? row.columns[column] : 0;
+}
+
 std::optional<double> parseNumber(std::string_view text) {
   text = trim(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -149,7 +164,7 @@ std::optional<long> parseWhole(std::string_view text) {
 }
 
 Diagnostic tableDiagnostic(const std::string& file, const TableError& error) {
-  return {file, error.line, 0, Severity::kError, error.message};
+  return {file, error.line, error.column, Severity::kError, error.message};
 }
 
 }  // namespace kajiyama::batch

@@ -13,15 +13,21 @@
 
 namespace kajiyama::batch {
 
-// A fault in a table file, at its 1-based line (0: the file as a whole).
+// A fault in a table file, at its 1-based line (0: the file as a whole) and
+// byte column (0: not known).
 struct TableError {
   long line = 0;
   std::string message;
+  int column = 0;
 };
 
 struct CsvRow {
   long line = 0;
   std::vector<std::string> fields;
+  // The 1-based byte column of each field's first byte past the blanks
+  // before it (its opening quote, for a quoted field), counted from the
+  // start of the line the field starts on.
+  std::vector<int> columns;
 };
 
 struct CsvTable {
@@ -43,13 +49,15 @@ bool findColumns(const CsvTable& table, const std::vector<std::string>& names,
 
 // A field of `row`, blanks around it removed; empty if the row is short.
 std::string fieldOf(const CsvRow& row, std::size_t column);
+// The byte column of that field; 0 if the row is short.
+int columnOf(const CsvRow& row, std::size_t column);
 
 // A decimal number: the whole text is the number (blanks around it
 // allowed). Nothing for any other text.
 std::optional<double> parseNumber(std::string_view text);
 std::optional<long> parseWhole(std::string_view text);
 
-// The fault as a message placed at its line of the table `file`.
+// The fault as a message placed at its line and column of the table `file`.
 Diagnostic tableDiagnostic(const std::string& file, const TableError& error);
 
 }  // namespace kajiyama::batch

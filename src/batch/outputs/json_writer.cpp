@@ -21,7 +21,9 @@ json numbers(const MonthValues& values) {
   return array;
 }
 
-json messageJson(const Diagnostic& diagnostic) {
+}  // namespace
+
+json diagnosticJson(const Diagnostic& diagnostic) {
   json message = {
       {"file", diagnostic.file},
       {"severity",
@@ -31,6 +33,8 @@ json messageJson(const Diagnostic& diagnostic) {
   message["column"] = diagnostic.column > 0 ? json(diagnostic.column) : json();
   return message;
 }
+
+namespace {
 
 // Makes every string and key of `value` valid UTF-8, in place.
 template <class Json>
@@ -84,12 +88,12 @@ std::string runJson(const RunRecord& record) {
                  {"succeeded", record.status == 0}};
   json messages = json::array();
   for (const Diagnostic& diagnostic : record.messages) {
-    messages.push_back(messageJson(diagnostic));
+    messages.push_back(diagnosticJson(diagnostic));
   }
   object["messages"] = messages;
   json warnings = json::array();
   for (const Diagnostic& diagnostic : record.warnings) {
-    warnings.push_back(messageJson(diagnostic));
+    warnings.push_back(diagnosticJson(diagnostic));
   }
   object["warnings"] = warnings;
 

@@ -23,6 +23,10 @@ struct RunRecord {
 // Pretty-printed with two blanks, ended by LF.
 std::string runJson(const RunRecord& record);
 
+// A message as the run's JSON holds it: {"file", "severity", "text",
+// "line", "column"}, line and column null where not known.
+nlohmann::json diagnosticJson(const Diagnostic& diagnostic);
+
 // `value` pretty-printed with two blanks and ended by LF, every string and
 // key in it made valid UTF-8 first (encoding::validUtf8: each byte that is
 // no part of a well-formed sequence becomes U+FFFD), so that a name or a

@@ -30,16 +30,38 @@ constexpr const char* REGIME_COLOUR = "#2e8b57";
 constexpr const char* GRID_COLOUR = "#d9d9d9";
 constexpr const char* TEXT_COLOUR = "#222222";
 
-std::string px(double value) {
+struct Svg {
+  std::string out;
+
+  void line(double x1, double y1, double x2, double y2, const char* colour,
+            double width = 1.0) {
+    out += "<line x1=\"" + svgCoordinate(x1) + "\" y1=\"" + svgCoordinate(y1) +
+           "\" x2=\"" + svgCoordinate(x2) + "\" y2=\"" + svgCoordinate(y2) +
+           "\" stroke=\"" + colour + "\" stroke-width=\"" +
+           svgCoordinate(width) + "\"/>\n";
+  }
+  void rect(double x, double y, double w, double h, const char* colour) {
+    out += "<rect x=\"" + svgCoordinate(x) + "\" y=\"" + svgCoordinate(y) +
+           "\" width=\"" + svgCoordinate(std::max(w, 0.0)) + "\" height=\"" +
+           svgCoordinate(std::max(h, 0.0)) + "\" fill=\"" + colour + "\"/>\n";
+  }
+  void text(double x, double y, std::string_view content, const char* anchor,
+            double size = 12.0, const std::string& extra = {}) {
+    out += "<text x=\"" + svgCoordinate(x) + "\" y=\"" + svgCoordinate(y) +
+           "\" font-size=\"" + svgCoordinate(size) + "\" text-anchor=\"" +
+           anchor + "\"" + extra + ">" + svgText(content) + "</text>\n";
+  }
+};
+
+}  // namespace
+
+std::string svgCoordinate(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", value);
   return text;
 }
 
-// A step of 1, 2 or 5 times a power of ten that cuts [0, top] into at most
-// `parts` pieces; `top` itself where that power of ten is below the
-// smallest double (a top of a few subnormals), so the step is never 0.
-double niceStep(double top, int parts) {
+double axisStep(double top, int parts) {
   if (!(top > 0.0)) return 1.0;
   const double rough = top / parts;
   const double power = std::pow(10.0, std::floor(std::log10(rough)));
@@ -50,11 +72,7 @@ double niceStep(double top, int parts) {
   return 10.0 * power;
 }
 
-// The ticks 0, step, 2 step, ... of an axis up to `top` (>= 0), the last
-// at most half a step above it: one tick for a top of 0. `step` comes from
-// niceStep(top, parts), so there are at most parts + 1 of them, however
-// close `top` is to the largest double.
-std::vector<double> ticks(double top, double step) {
+std::vector<double> axisTicks(double top, double step) {
   const double count = std::floor(top / step + 0.5) + 1.0;
   std::vector<double> values;
   double value = 0.0;
@@ -65,9 +83,7 @@ std::vector<double> ticks(double top, double step) {
   return values;
 }
 
-// A tick's value with as many decimals as its step needs; every digit of
-// it, however large the value.
-std::string tickLabel(double value, double step) {
+std::string axisTickLabel(double value, double step) {
   const int decimals =
       step >= 1.0 ? 0 : static_cast<int>(std::ceil(-std::log10(step)));
   const int length = std::snprintf(nullptr, 0, "%.*f", decimals, value);
@@ -75,30 +91,6 @@ std::string tickLabel(double value, double step) {
   std::snprintf(text.data(), text.size() + 1, "%.*f", decimals, value);
   return text;
 }
-
-struct Svg {
-  std::string out;
-
-  void line(double x1, double y1, double x2, double y2, const char* colour,
-            double width = 1.0) {
-    out += "<line x1=\"" + px(x1) + "\" y1=\"" + px(y1) + "\" x2=\"" + px(x2) +
-           "\" y2=\"" + px(y2) + "\" stroke=\"" + colour +
-           "\" stroke-width=\"" + px(width) + "\"/>\n";
-  }
-  void rect(double x, double y, double w, double h, const char* colour) {
-    out += "<rect x=\"" + px(x) + "\" y=\"" + px(y) + "\" width=\"" +
-           px(std::max(w, 0.0)) + "\" height=\"" + px(std::max(h, 0.0)) +
-           "\" fill=\"" + colour + "\"/>\n";
-  }
-  void text(double x, double y, std::string_view content, const char* anchor,
-            double size = 12.0, const std::string& extra = {}) {
-    out += "<text x=\"" + px(x) + "\" y=\"" + px(y) + "\" font-size=\"" +
-           px(size) + "\" text-anchor=\"" + anchor + "\"" + extra + ">" +
-           svgText(content) + "</text>\n";
-  }
-};
-
-}  // namespace
 
 std::string svgText(std::string_view text) {
   constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
@@ -149,9 +141,10 @@ std::string hydrographSvg(const WatershedResult& result,
   svg.out +=
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-      px(WIDTH) + "\" height=\"" + px(HEIGHT) + "\" viewBox=\"0 0 " +
-      px(WIDTH) + " " + px(HEIGHT) + "\" font-family=\"" + SVG_FONT_FAMILIES +
-      "\" fill=\"" + TEXT_COLOUR + "\">\n";
+      svgCoordinate(WIDTH) + "\" height=\"" + svgCoordinate(HEIGHT) +
+      "\" viewBox=\"0 0 " + svgCoordinate(WIDTH) + " " + svgCoordinate(HEIGHT) +
+      "\" font-family=\"" + SVG_FONT_FAMILIES + "\" fill=\"" + TEXT_COLOUR +
+      "\">\n";
   svg.rect(0, 0, WIDTH, HEIGHT, "#ffffff");
 
   std::string title = result.name.empty() ? "watershed" : result.name;
@@ -182,11 +175,11 @@ std::string hydrographSvg(const WatershedResult& result,
     if (value && std::isfinite(*value))
       maxDischarge = std::max(maxDischarge, *value);
   }
-  const double qStep = niceStep(maxDischarge, 5);
+  const double qStep = axisStep(maxDischarge, 5);
   // The top of the discharge scale counted in steps, so that it stays
   // finite for observed flows near the largest double.
   const double qTopSteps = std::max(1.0, std::ceil(maxDischarge / qStep)) / 0.6;
-  const double rStep = niceStep(maxRain, 3);
+  const double rStep = axisStep(maxRain, 3);
   const double rTop =
       std::max(rStep, std::ceil(maxRain / rStep) * rStep) / 0.35;
   const double slot = (RIGHT - LEFT) / static_cast<double>(months);
@@ -199,14 +192,14 @@ std::string hydrographSvg(const WatershedResult& result,
   auto yOfR = [&](double r) { return TOP + (BOTTOM - TOP) * r / rTop; };
 
   // Grid and discharge axis (left).
-  for (const double q : ticks(maxDischarge, qStep)) {
+  for (const double q : axisTicks(maxDischarge, qStep)) {
     svg.line(LEFT, yOfQ(q), RIGHT, yOfQ(q), GRID_COLOUR, 0.5);
-    svg.text(LEFT - 6, yOfQ(q) + 4, tickLabel(q, qStep), "end", 11.0);
+    svg.text(LEFT - 6, yOfQ(q) + 4, axisTickLabel(q, qStep), "end", 11.0);
   }
   // Rain axis (right), downward from the top.
-  for (const double r : ticks(maxRain, rStep)) {
+  for (const double r : axisTicks(maxRain, rStep)) {
     svg.line(RIGHT, yOfR(r), RIGHT + 5, yOfR(r), TEXT_COLOUR);
-    svg.text(RIGHT + 8, yOfR(r) + 4, tickLabel(r, rStep), "start", 11.0);
+    svg.text(RIGHT + 8, yOfR(r) + 4, axisTickLabel(r, rStep), "start", 11.0);
   }
 
   // Rain bars hanging from the top axis.
@@ -216,10 +209,12 @@ std::string hydrographSvg(const WatershedResult& result,
       const double rain =
           std::max(0.0, static_cast<double>(result.years[y].areaRain[m]));
       const std::size_t index = y * MONTHS + m;
-      svg.out += "<rect x=\"" +
-                 px(LEFT + slot * static_cast<double>(index) + slot * 0.1) +
-                 "\" y=\"" + px(TOP) + "\" width=\"" + px(slot * 0.8) +
-                 "\" height=\"" + px(yOfR(rain) - TOP) + "\"/>\n";
+      svg.out +=
+          "<rect x=\"" +
+          svgCoordinate(LEFT + slot * static_cast<double>(index) + slot * 0.1) +
+          "\" y=\"" + svgCoordinate(TOP) + "\" width=\"" +
+          svgCoordinate(slot * 0.8) + "\" height=\"" +
+          svgCoordinate(yOfR(rain) - TOP) + "\"/>\n";
     }
   }
   svg.out += "</g>\n";
@@ -231,8 +226,9 @@ std::string hydrographSvg(const WatershedResult& result,
   for (std::size_t y = 0; y < result.years.size(); ++y) {
     for (std::size_t m = 0; m < MONTHS; ++m) {
       const std::size_t index = y * MONTHS + m;
-      svg.out += px(xOf(index)) + "," +
-                 px(yOfQ(static_cast<double>(result.years[y].discharge[m]))) +
+      svg.out += svgCoordinate(xOf(index)) + "," +
+                 svgCoordinate(
+                     yOfQ(static_cast<double>(result.years[y].discharge[m]))) +
                  " ";
     }
   }
@@ -251,11 +247,11 @@ std::string hydrographSvg(const WatershedResult& result,
         continue;
       }
       anyObserved = true;
-      path +=
-          (joined ? "L" : "M") + px(xOf(index)) + " " + px(yOfQ(*value)) + " ";
-      svg.out += "<circle cx=\"" + px(xOf(index)) + "\" cy=\"" +
-                 px(yOfQ(*value)) + "\" r=\"2\" fill=\"" + OBSERVED_COLOUR +
-                 "\"/>\n";
+      path += (joined ? "L" : "M") + svgCoordinate(xOf(index)) + " " +
+              svgCoordinate(yOfQ(*value)) + " ";
+      svg.out += "<circle cx=\"" + svgCoordinate(xOf(index)) + "\" cy=\"" +
+                 svgCoordinate(yOfQ(*value)) + "\" r=\"2\" fill=\"" +
+                 OBSERVED_COLOUR + "\"/>\n";
       joined = true;
     }
     if (!path.empty()) {
@@ -282,10 +278,11 @@ std::string hydrographSvg(const WatershedResult& result,
     }
   }
   svg.text(20, (TOP + BOTTOM) / 2, "discharge (m³/s)", "middle", 12.0,
-           " transform=\"rotate(-90 20 " + px((TOP + BOTTOM) / 2) + ")\"");
+           " transform=\"rotate(-90 20 " + svgCoordinate((TOP + BOTTOM) / 2) +
+               ")\"");
   svg.text(WIDTH - 18, (TOP + BOTTOM) / 2, "area rainfall (mm)", "middle", 12.0,
-           " transform=\"rotate(90 " + px(WIDTH - 18) + " " +
-               px((TOP + BOTTOM) / 2) + ")\"");
+           " transform=\"rotate(90 " + svgCoordinate(WIDTH - 18) + " " +
+               svgCoordinate((TOP + BOTTOM) / 2) + ")\"");
   svg.text((LEFT + RIGHT) / 2, BOTTOM + 38, "year", "middle", 12.0);
 
   // Legend.
@@ -309,7 +306,7 @@ std::string hydrographSvg(const WatershedResult& result,
   double maxMean = 0.0;
   for (const float mean : rows.mean)
     maxMean = std::max(maxMean, static_cast<double>(mean));
-  const double mStep = niceStep(maxMean, 4);
+  const double mStep = axisStep(maxMean, 4);
   const double mTop =
       std::max(mStep, std::ceil(maxMean / mStep) * mStep) * 1.15;
   auto yOfMean = [&](double q) {
@@ -323,9 +320,9 @@ std::string hydrographSvg(const WatershedResult& result,
                        "(10⁶ m³) above each bar; year ") +
                yearVolume + " × 10⁶ m³",
            "middle", 13.0);
-  for (const double q : ticks(maxMean, mStep)) {
+  for (const double q : axisTicks(maxMean, mStep)) {
     svg.line(LEFT, yOfMean(q), RIGHT, yOfMean(q), GRID_COLOUR, 0.5);
-    svg.text(LEFT - 6, yOfMean(q) + 4, tickLabel(q, mStep), "end", 11.0);
+    svg.text(LEFT - 6, yOfMean(q) + 4, axisTickLabel(q, mStep), "end", 11.0);
   }
   const double monthWidth = (RIGHT - LEFT) / MONTHS;
   for (std::size_t m = 0; m < MONTHS; ++m) {
@@ -345,7 +342,7 @@ std::string hydrographSvg(const WatershedResult& result,
   svg.text((LEFT + RIGHT) / 2, REGIME_BOTTOM + 34, "month", "middle", 12.0);
   svg.text(20, (REGIME_TOP + REGIME_BOTTOM) / 2, "m³/s", "middle", 12.0,
            " transform=\"rotate(-90 20 " +
-               px((REGIME_TOP + REGIME_BOTTOM) / 2) + ")\"");
+               svgCoordinate((REGIME_TOP + REGIME_BOTTOM) / 2) + ")\"");
 
   svg.out += "</svg>\n";
   return svg.out;

@@ -34,6 +34,24 @@ struct HydrographOptions {
 // well-formed UTF-8 sequence) as U+FFFD.
 std::string svgText(std::string_view text);
 
+// A coordinate of the picture with one decimal: "80.0", "-3.5".
+std::string svgCoordinate(double value);
+
+// A step of 1, 2 or 5 times a power of ten that cuts [0, top] into at most
+// `parts` pieces; `top` itself where that power of ten is below the
+// smallest double (a top of a few subnormals), so the step is never 0.
+double axisStep(double top, int parts);
+
+// The ticks 0, step, 2 step, ... of an axis up to `top` (>= 0), the last
+// at most half a step above it: one tick for a top of 0. `step` comes from
+// axisStep(top, parts), so there are at most parts + 1 of them, however
+// close `top` is to the largest double.
+std::vector<double> axisTicks(double top, double step);
+
+// A tick's value with as many decimals as its step needs; every digit of
+// it, however large the value.
+std::string axisTickLabel(double value, double step);
+
 // The picture of a complete run (`result.complete`); a run without years
 // gives a picture with its title only.
 std::string hydrographSvg(const WatershedResult& result,

@@ -43,7 +43,8 @@ import tempfile
 import threading
 import warnings
 from dataclasses import dataclass
-from typing import Any, Iterable, List, Mapping, Optional, Tuple, Union
+from typing import (Any, Dict, Iterable, List, Mapping, Optional, Tuple,
+                    Union)
 
 from . import _core
 
@@ -264,6 +265,11 @@ class Calibration:
         nse, kge, r2, pbias_percent: the measures at k; None where a
             measure has no value.
         rmse_m3s: the root mean square error at k, m³/s.
+        r, kge_alpha, kge_beta, kge2012, kge2012_gamma, log_nse,
+            log_nse_epsilon_m3s, rsr, ve, mae_m3s: the other measures at k,
+            as evaluate gives them (None where a measure has no value).
+        ratings: the ratings of nse, rsr and pbias after Moriasi et al.
+            (2007) for monthly streamflow.
     """
 
     k: float
@@ -276,6 +282,17 @@ class Calibration:
     r2: Optional[float]
     pbias_percent: Optional[float]
     rmse_m3s: float
+    r: Optional[float]
+    kge_alpha: Optional[float]
+    kge_beta: Optional[float]
+    kge2012: Optional[float]
+    kge2012_gamma: Optional[float]
+    log_nse: Optional[float]
+    log_nse_epsilon_m3s: Optional[float]
+    rsr: Optional[float]
+    ve: Optional[float]
+    mae_m3s: float
+    ratings: Dict[str, Optional[str]]
 
 
 def run(input: Input, *,
@@ -364,7 +381,8 @@ def check(input: Input) -> List[Finding]:
     return findings
 
 
-def evaluate(result: Union[Result, Input], observed: Any) -> dict:
+def evaluate(result: Union[Result, Input], observed: Any, *,
+             missing_values: Iterable[Any] = ()) -> dict:
     """Compares a run's monthly discharge with observed flows.
 
     Args:
@@ -373,19 +391,25 @@ def evaluate(result: Union[Result, Input], observed: Any) -> dict:
             columns year, month, discharge_m3s; a month may be missing (its
             row left out, or its discharge NaN, None or empty). A computed
             year is matched by its label read as a whole number.
+        missing_values: discharges that mark a missing month, as -999
+            (``--missing-value``); a discharge below 0 or not finite is an
+            error otherwise.
 
     Returns:
-        The numbers of ``kajiyama-batch evaluate --json``: k, months, nse,
-        kge, r2, pbias_percent, rmse_m3s (None for a measure without a
-        value).
+        The measures of ``kajiyama-batch evaluate --json``: k, months, nse,
+        kge, r2, pbias_percent, rmse_m3s, r, kge_alpha, kge_beta, kge2012,
+        kge2012_gamma, log_nse, log_nse_epsilon_m3s, rsr, ve, mae_m3s
+        (None for a measure without a value) and ratings (of nse, rsr and
+        pbias).
 
     Raises:
         ValueError: the observed flows can't be read (a missing column, a
-            value that is not a number, a month twice) or no month matches.
+            value that is not a number, a discharge below 0 or not finite, a
+            month twice) or no month matches.
     """
     if not isinstance(result, Result):
         result = run(result)
-    rows = _observed_rows(observed)
+    rows = _observed_rows(observed, missing_values)
     text = _core.evaluate(result._run, rows)
     if text is None:
         raise ValueError(
@@ -397,7 +421,8 @@ def evaluate(result: Union[Result, Input], observed: Any) -> dict:
 
 def calibrate(input: Input, observed: Any,
               k_range: Tuple[float, float] = (0, 2),
-              objective: str = "nse") -> Calibration:
+              objective: str = "nse", *,
+              missing_values: Iterable[Any] = ()) -> Calibration:
     """Fits the watershed coefficient K to observed flows.
 
     A grid of 21 values over k_range, then grids ten times finer around the
@@ -407,6 +432,7 @@ def calibrate(input: Input, observed: Any,
     Args:
         input: the input data file's path, or its bytes.
         observed: as for evaluate.
+        missing_values: as for evaluate.
         k_range: the lowest and the highest K searched.
         objective: the measure maximised; "nse" (Nash-Sutcliffe efficiency).
 
@@ -428,7 +454,7 @@ def calibrate(input: Input, observed: Any,
     problem = _core.k_range_problem(low, high)
     if problem:
         raise ValueError(f"k_range={k_range!r}: {problem}")
-    rows = _observed_rows(observed)
+    rows = _observed_rows(observed, missing_values)
     with _Job(input, None) as job:
         outcome, text = _core.calibrate(job.input_path, rows, low, high)
         if outcome == "run":
@@ -586,18 +612,23 @@ def _observed_name(observed: Any) -> str:
     return "observed"
 
 
-def _observed_rows(observed: Any) -> List[Tuple[int, int, float]]:
-    """The (year, month, discharge) rows of observed flows, read by the
-    batch's reader of observed-flows tables: a path is read as it is; a
+def _observed_rows(observed: Any, missing_values: Iterable[Any] = ()
+                   ) -> List[Tuple[int, int, float]]:
+    """The (year, month, discharge) rows of observed flows with a
+    discharge, read by the batch's reader of observed-flows tables with the
+    codes ``missing_values`` declared missing: a path is read as it is; a
     DataFrame or rows are that table."""
+    codes = [_csv_value(code) for code in missing_values]
     if isinstance(observed, (str, os.PathLike)):
         path = _observed_name(observed)
         _require_file(path)
         with open(path, "rb") as file:
             data = file.read()
-        rows, line, message = _core.read_observed(data)
+        rows, line, column, message = _core.read_observed(data, codes)
         if message:
-            where = f"{path}:{line}" if line else path
+            where = path
+            if line:
+                where += f":{line}" + (f":{column}" if column else "")
             raise ValueError(f"{where}: error: {message}")
         return rows
     if _pandas is not None and isinstance(observed, _pandas.DataFrame):
@@ -623,7 +654,8 @@ def _observed_rows(observed: Any) -> List[Tuple[int, int, float]]:
     writer.writerow(_OBSERVED_COLUMNS)
     for record in records:
         writer.writerow([_csv_value(record[i]) for i in index])
-    rows, line, message = _core.read_observed(text.getvalue().encode())
+    rows, line, _, message = _core.read_observed(text.getvalue().encode(),
+                                                 codes)
     if message:
         # Line 2 of the table is the first row.
         raise ValueError(f"{where}: row {line - 2}: {message}")

@@ -107,10 +107,14 @@ TEST(FileMessages, AHydrographThatCantBeWrittenComesAfterTheMeasures) {
   ASSERT_EQ(measures.status, 0);
   const ProgramResult result = runBatch(
       dir.path(),
-      {"evaluate", "in.dat", "--observed", "obs.csv", "--svg", "h.svg"});
+      {"evaluate", "in.dat", "--observed", "obs.csv", "--hydrograph", "h.svg"});
   EXPECT_EQ(result.output, measures.output);
+  EXPECT_EQ(measures.error,
+            "obs.csv: warning: only 2 months compared; measures of fewer "
+            "than 24 months say little of the fit\n");
   EXPECT_EQ(result.error,
-            "kajiyama-batch: error: cannot write h.svg: Is a directory\n");
+            measures.error +
+                "kajiyama-batch: error: cannot write h.svg: Is a directory\n");
   EXPECT_EQ(result.status, 1);
 }
 

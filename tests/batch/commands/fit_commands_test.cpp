@@ -79,23 +79,56 @@ TEST(CheckCommandTest, OutputAndStatus) {
 
 // The whole text and JSON of evaluate. Observed flows that never change
 // leave the measures that divide by their spread without a value: n/a in
-// the text, null in JSON.
+// the text, null in JSON. Fewer than 24 months compared is a warning, on
+// standard error and in the JSON.
 TEST(EvaluateCommandTest, TextAndJson) {
   struct Case {
     const char* shows;
     std::string observed;
+    const char* compared;  // months
     std::string text;
     std::string json;
   };
+  const auto few = [](const char* months) {
+    return std::string("only ") + months +
+           " months compared; measures of fewer than 24 months say little "
+           "of the fit";
+  };
+  const auto warnings = [](const std::string& text) {
+    return "  \"warnings\": [\n"
+           "    {\n"
+           "      \"column\": null,\n"
+           "      \"file\": \"obs.csv\",\n"
+           "      \"line\": null,\n"
+           "      \"severity\": \"warning\",\n"
+           "      \"text\": \"" +
+           text +
+           "\"\n"
+           "    }\n"
+           "  ]\n";
+  };
   const Case cases[] = {
-      {"flows as a spreadsheet keeps them", OBSERVED,
+      // 23 rows: 21 with a flow, 2001-10 NA and 2002-11 empty; 2002-02 has
+      // no row.
+      {"flows as a spreadsheet keeps them", OBSERVED, "21",
        "in.dat: 21 months compared with obs.csv, K = 0.35\n"
-       "  NSE        0.9912\n"
-       "  KGE        0.9756\n"
-       "  R\xC2\xB2         0.9916\n"
-       "  PBIAS       -0.48 %\n"
-       "  RMSE        0.237 m\xC2\xB3/s\n",
+       "  rows of obs.csv: 23 = 21 compared + 2 missing + 0 outside the "
+       "computed years\n"
+       "  computed months without an observed row: 1\n"
+       "  NSE        0.9912  very good\n"
+       "  KGE        0.9756  r 0.9958, \xCE\xB1 0.9764, \xCE\xB2 0.9952\n"
+       "  KGE\xE2\x80\xB2       0.9801  r 0.9958, \xCE\xB3 0.9812, \xCE\xB2 "
+       "0.9952\n"
+       "  lnNSE      0.9881  \xCE\xB5 = 0.03576 m\xC2\xB3/s\n"
+       "  RSR        0.0939  very good\n"
+       "  VE         0.9437\n"
+       "  r\xC2\xB2         0.9916  squared Pearson correlation\n"
+       "  PBIAS       -0.48 %  very good, computed below observed\n"
+       "  MAE         0.201 m\xC2\xB3/s\n"
+       "  RMSE        0.237 m\xC2\xB3/s\n"
+       "  ratings: Moriasi et al. (2007), monthly streamflow\n",
        "{\n"
+       "  \"schema_version\": 2,\n"
        "  \"input\": \"in.dat\",\n"
        "  \"observed\": \"obs.csv\",\n"
        "  \"k\": 0.35,\n"
@@ -104,17 +137,46 @@ TEST(EvaluateCommandTest, TextAndJson) {
        "  \"kge\": 0.9755679725679733,\n"
        "  \"r2\": 0.9915968907237845,\n"
        "  \"pbias_percent\": -0.48336181119977295,\n"
-       "  \"rmse_m3s\": 0.2365581707691619\n"
-       "}\n"},
+       "  \"rmse_m3s\": 0.2365581707691619,\n"
+       "  \"r\": 0.9957895815501308,\n"
+       "  \"kge_alpha\": 0.9764239003042557,\n"
+       "  \"kge_beta\": 0.9951663818880023,\n"
+       "  \"kge2012\": 0.9801054580939143,\n"
+       "  \"kge2012_gamma\": 0.9811664843941081,\n"
+       "  \"log_nse\": 0.9880769861923112,\n"
+       "  \"log_nse_epsilon_m3s\": 0.03576190476190476,\n"
+       "  \"rsr\": 0.09394286775018533,\n"
+       "  \"ve\": 0.9437497235169899,\n"
+       "  \"mae_m3s\": 0.20116170304162162,\n"
+       "  \"ratings\": {\n"
+       "    \"nse\": \"very good\",\n"
+       "    \"rsr\": \"very good\",\n"
+       "    \"pbias\": \"very good\"\n"
+       "  },\n"
+       "  \"observed_rows\": 23,\n"
+       "  \"missing_months\": 2,\n"
+       "  \"outside_rows\": 0,\n"
+       "  \"unobserved_months\": 1,\n" +
+           warnings(few("21")) + "}\n"},
       {"flows that are all equal",
-       "year,month,discharge_m3s\n2001,1,2.0\n2001,2,2.0\n2001,3,2.0\n",
+       "year,month,discharge_m3s\n2001,1,2.0\n2001,2,2.0\n2001,3,2.0\n", "3",
        "in.dat: 3 months compared with obs.csv, K = 0.35\n"
+       "  rows of obs.csv: 3 = 3 compared + 0 missing + 0 outside the "
+       "computed years\n"
+       "  computed months without an observed row: 21\n"
        "  NSE           n/a\n"
        "  KGE           n/a\n"
-       "  R\xC2\xB2            n/a\n"
-       "  PBIAS      -25.91 %\n"
-       "  RMSE        0.646 m\xC2\xB3/s\n",
+       "  KGE\xE2\x80\xB2          n/a\n"
+       "  lnNSE         n/a\n"
+       "  RSR           n/a\n"
+       "  VE         0.7409\n"
+       "  r\xC2\xB2            n/a\n"
+       "  PBIAS      -25.91 %  unsatisfactory, computed below observed\n"
+       "  MAE         0.518 m\xC2\xB3/s\n"
+       "  RMSE        0.646 m\xC2\xB3/s\n"
+       "  ratings: Moriasi et al. (2007), monthly streamflow\n",
        "{\n"
+       "  \"schema_version\": 2,\n"
        "  \"input\": \"in.dat\",\n"
        "  \"observed\": \"obs.csv\",\n"
        "  \"k\": 0.35,\n"
@@ -123,24 +185,43 @@ TEST(EvaluateCommandTest, TextAndJson) {
        "  \"kge\": null,\n"
        "  \"r2\": null,\n"
        "  \"pbias_percent\": -25.90980927149455,\n"
-       "  \"rmse_m3s\": 0.6455196451271878\n"
-       "}\n"},
+       "  \"rmse_m3s\": 0.6455196451271878,\n"
+       "  \"r\": null,\n"
+       "  \"kge_alpha\": null,\n"
+       "  \"kge_beta\": 0.7409019072850546,\n"
+       "  \"kge2012\": null,\n"
+       "  \"kge2012_gamma\": null,\n"
+       "  \"log_nse\": null,\n"
+       "  \"log_nse_epsilon_m3s\": 0.02,\n"
+       "  \"rsr\": null,\n"
+       "  \"ve\": 0.7409019072850545,\n"
+       "  \"mae_m3s\": 0.518196185429891,\n"
+       "  \"ratings\": {\n"
+       "    \"nse\": null,\n"
+       "    \"rsr\": null,\n"
+       "    \"pbias\": \"unsatisfactory\"\n"
+       "  },\n"
+       "  \"observed_rows\": 3,\n"
+       "  \"missing_months\": 0,\n"
+       "  \"outside_rows\": 0,\n"
+       "  \"unobserved_months\": 21,\n" +
+           warnings(few("3")) + "}\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shows);
     const TempDir dir;
     dir.write("in.dat", fixtureWith());
     dir.write("obs.csv", c.observed);
-
     const ProgramResult text =
         runBatch(dir.path(), {"evaluate", "in.dat", "--observed", "obs.csv"});
     EXPECT_EQ(text.output, c.text);
-    EXPECT_EQ(text.error, "");
+    EXPECT_EQ(text.error, "obs.csv: warning: " + few(c.compared) + "\n");
     EXPECT_EQ(text.status, 0);
 
     const ProgramResult json = runBatch(
         dir.path(), {"evaluate", "in.dat", "--observed", "obs.csv", "--json"});
     EXPECT_EQ(json.output, c.json);
+    EXPECT_EQ(json.error, text.error);
     EXPECT_EQ(json.status, 0);
   }
 }
@@ -156,19 +237,19 @@ TEST(FitCommandsJson, NamesOfAnyBytesGiveValidJson) {
   const ProgramResult evaluate =
       runBatch(dir.path(),
                {"evaluate", "in.dat", "--observed", "obs\xFF.csv", "--json"});
-  EXPECT_EQ(evaluate.output,
+  EXPECT_EQ(evaluate.output.substr(0, evaluate.output.find("\"nse\"")),
             "{\n"
+            "  \"schema_version\": 2,\n"
             "  \"input\": \"in.dat\",\n"
             "  \"observed\": \"obs\xEF\xBF\xBD.csv\",\n"
             "  \"k\": 0.35,\n"
             "  \"months\": 21,\n"
-            "  \"nse\": 0.9911747375988712,\n"
-            "  \"kge\": 0.9755679725679733,\n"
-            "  \"r2\": 0.9915968907237845,\n"
-            "  \"pbias_percent\": -0.48336181119977295,\n"
-            "  \"rmse_m3s\": 0.2365581707691619\n"
-            "}\n");
-  EXPECT_EQ(evaluate.error, "");
+            "  ");
+  EXPECT_NE(evaluate.output.find("      \"file\": \"obs\xEF\xBF\xBD.csv\",\n"),
+            std::string::npos);
+  EXPECT_EQ(evaluate.error,
+            "obs\\xFF.csv: warning: only 21 months compared; measures of "
+            "fewer than 24 months say little of the fit\n");
   EXPECT_EQ(evaluate.status, 0);
 
   // A name cut inside a character: each of its two bytes is one U+FFFD.
@@ -176,7 +257,7 @@ TEST(FitCommandsJson, NamesOfAnyBytesGiveValidJson) {
       runBatch(dir.path(),
                {"calibrate", "in.dat", "--observed", "obs\xFF.csv", "--k-range",
                 "0.35", "0.35", "--write", "fit\xE2\x82.dat", "--json"});
-  EXPECT_EQ(calibrate.output,
+  EXPECT_EQ(calibrate.output.substr(0, calibrate.output.find("\"nse\"")),
             "{\n"
             "  \"input\": \"in.dat\",\n"
             "  \"observed\": \"obs\xEF\xBF\xBD.csv\",\n"
@@ -188,14 +269,10 @@ TEST(FitCommandsJson, NamesOfAnyBytesGiveValidJson) {
             "  \"k_read\": 0.35,\n"
             "  \"runs\": 1,\n"
             "  \"months\": 21,\n"
-            "  \"nse\": 0.9911747375988712,\n"
-            "  \"kge\": 0.9755679725679733,\n"
-            "  \"r2\": 0.9915968907237845,\n"
-            "  \"pbias_percent\": -0.48336181119977295,\n"
-            "  \"rmse_m3s\": 0.2365581707691619,\n"
-            "  \"written\": \"fit\xEF\xBF\xBD\xEF\xBF\xBD.dat\"\n"
-            "}\n");
-  EXPECT_EQ(calibrate.error, "");
+            "  ");
+  EXPECT_NE(calibrate.output.find(
+                "  \"written\": \"fit\xEF\xBF\xBD\xEF\xBF\xBD.dat\""),
+            std::string::npos);
   EXPECT_EQ(calibrate.status, 0);
   EXPECT_EQ(dir.read("fit\xE2\x82.dat"), fixtureWith());
 }
@@ -206,7 +283,7 @@ TEST(EvaluateCommandTest, HydrographWithTheObservedFlows) {
   dir.write("obs.csv", OBSERVED);
   const ProgramResult result = runBatch(
       dir.path(),
-      {"evaluate", "in.dat", "--observed", "obs.csv", "--svg", "h.svg"});
+      {"evaluate", "in.dat", "--observed", "obs.csv", "--hydrograph", "h.svg"});
   ASSERT_EQ(result.status, 0) << result.error;
 
   // The picture of the run with the observed flows by year row and month:
@@ -233,6 +310,14 @@ TEST(EvaluateCommandTest, Failures) {
   dir.write("nocolumn.csv", "year,month,flow\n2001,1,1.0\n");
   dir.write("other.csv", "year,month,discharge_m3s\n1999,1,1.0\n");
   dir.write("twice.csv", "year,month,discharge_m3s\n2001,1,1.0\n2001,1,2\n");
+  dir.write("code.csv",
+            "year,month,discharge_m3s\n2001,1,1.0\n2001,2,-999\n2001,3,-0.5\n"
+            "2001,4,M\n");
+  dir.write("infinite.csv",
+            "year,month,note,discharge_m3s\n2001,1,\"a,b\", inf\n");
+  dir.write("huge.csv", "year,month,discharge_m3s\n2001,1 , 1e400\n");
+  dir.write("nan.csv", "year,month,discharge_m3s\n2001,1,1\n2001,2,NaN\n");
+  dir.write("word.csv", "year,month,discharge_m3s\n2001,1,dry\n");
   struct Case {
     std::vector<std::string> arguments;
     std::string error;
@@ -242,12 +327,33 @@ TEST(EvaluateCommandTest, Failures) {
        "bad.dat:4:1: error: F6101 invalid INTEGER in the station number record "
        "of block 1\n"},
       {{"in.dat", "--observed", "month13.csv"},
-       "month13.csv:3: error: the month `13` is not 1 to 12\n"},
+       "month13.csv:3:6: error: the month `13` is not 1 to 12\n"},
       {{"in.dat", "--observed", "nocolumn.csv"},
        "nocolumn.csv:1: error: no column `discharge_m3s`: the header line "
        "must name the columns year,month,discharge_m3s\n"},
       {{"in.dat", "--observed", "twice.csv"},
-       "twice.csv:3: error: month 1 of 2001 is given twice\n"},
+       "twice.csv:3:6: error: month 1 of 2001 is given twice\n"},
+      // A negative or non-finite flow, at its line and column; a code
+      // declared missing is missing only where it is that code.
+      {{"in.dat", "--observed", "code.csv"},
+       "code.csv:3:8: error: the discharge `-999` is below 0; a code that "
+       "marks a missing month is declared with --missing-value -999\n"},
+      {{"in.dat", "--observed", "code.csv", "--missing-value", "-9999"},
+       "code.csv:3:8: error: the discharge `-999` is below 0; a code that "
+       "marks a missing month is declared with --missing-value -999\n"},
+      {{"in.dat", "--observed", "code.csv", "--missing-value", "-999",
+        "--missing-value", "M"},
+       "code.csv:4:8: error: the discharge `-0.5` is below 0; a code that "
+       "marks a missing month is declared with --missing-value -0.5\n"},
+      {{"in.dat", "--observed", "infinite.csv"},
+       "infinite.csv:2:15: error: the discharge `inf` is not a finite "
+       "number\n"},
+      {{"in.dat", "--observed", "huge.csv"},
+       "huge.csv:2:10: error: the discharge `1e400` is not a finite number\n"},
+      {{"in.dat", "--observed", "nan.csv"},
+       "nan.csv:3:8: error: the discharge `NaN` is not a finite number\n"},
+      {{"in.dat", "--observed", "word.csv"},
+       "word.csv:2:8: error: the discharge `dry` is not a number\n"},
       {{"in.dat", "--observed", "other.csv"},
        "other.csv: error: no month of the observed flows matches a computed "
        "month (the computed years are those of the year labels)\n"},
@@ -313,11 +419,21 @@ TEST(CalibrateCommandTest, FindsTheCoefficientAndWritesItIn) {
             "in.dat: K = 0.43700 gives the largest NSE for K from 0.00000 to "
             "2.00000 (24 months compared with obs.csv; the file has K = "
             "0.35)\n"
-            "  NSE        1.0000\n"
-            "  KGE        1.0000\n"
-            "  R\xC2\xB2         1.0000\n"
-            "  PBIAS        0.00 %\n"
+            "  rows of obs.csv: 24 = 24 compared + 0 missing + 0 outside the "
+            "computed years\n"
+            "  computed months without an observed row: 0\n"
+            "  NSE        1.0000  very good\n"
+            "  KGE        1.0000  r 1.0000, \xCE\xB1 1.0000, \xCE\xB2 1.0000\n"
+            "  KGE\xE2\x80\xB2       1.0000  r 1.0000, \xCE\xB3 1.0000, "
+            "\xCE\xB2 1.0000\n"
+            "  lnNSE      1.0000  \xCE\xB5 = 0.03357 m\xC2\xB3/s\n"
+            "  RSR        0.0000  very good\n"
+            "  VE         1.0000\n"
+            "  r\xC2\xB2         1.0000  squared Pearson correlation\n"
+            "  PBIAS        0.00 %  very good\n"
+            "  MAE         0.000 m\xC2\xB3/s\n"
             "  RMSE        0.000 m\xC2\xB3/s\n"
+            "  ratings: Moriasi et al. (2007), monthly streamflow\n"
             "fitted.dat: written with K = 0.43700\n");
   EXPECT_EQ(result.error, "");
   EXPECT_EQ(result.status, 0);

@@ -190,8 +190,11 @@ TEST(OddCounts, ObservedFlowsNearTheLargestDoubleStillDrawTheAxis) {
             "year,month,discharge_m3s\n2001,1,3\n2001,2,4\n2001,3,1.7e308\n");
   const ProgramResult result = runBatch(
       dir.path(),
-      {"evaluate", "in.dat", "--observed", "obs.csv", "--svg", "h.svg"}, 20);
-  EXPECT_EQ(result.error, "");
+      {"evaluate", "in.dat", "--observed", "obs.csv", "--hydrograph", "h.svg"},
+      20);
+  EXPECT_EQ(result.error,
+            "obs.csv: warning: only 3 months compared; measures of fewer "
+            "than 24 months say little of the fit\n");
   EXPECT_EQ(result.status, 0);
   const std::string svg = dir.read("h.svg");
   EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");

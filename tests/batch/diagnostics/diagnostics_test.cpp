@@ -91,7 +91,7 @@ TEST(BatchMessages, EscapeSequencesNeverReachTheTerminal) {
        "Run with --help for more information.\n",
        2},
       {{"evaluate", "in.dat", "--observed", "o\x1B[31m.csv"},
-       "o\\x1B[31m.csv:2: error: the month `\\x1B[5m` is not 1 to 12\n",
+       "o\\x1B[31m.csv:2:6: error: the month `\\x1B[5m` is not 1 to 12\n",
        1},
       {{"evaluate", "in.dat", "--observed", "none\x07.csv"},
        "kajiyama-batch: error: cannot open none\\x07.csv: No such file or "

@@ -214,6 +214,20 @@ TEST(FlowMetricsTest, FlowsNearTheLargestDoubleGiveFiniteMeasures) {
   EXPECT_NEAR(edge.rmse / most, std::sqrt(0.5), 1e-15);
   EXPECT_TRUE(std::isfinite(*edge.kge));
   EXPECT_TRUE(std::isfinite(*edge.logNse));
+
+  // Computed flows of a few m³/s beside an observed 1e308 keep their own
+  // spread: o = x 0, c = 1 2 with x = 1e308. r = -1 (one falls as the other
+  // rises), α = σc/σo = 0.5/(x/2) = 1/x, β = c̄/ō = 1.5/(x/2) = 3/x, both
+  // negligible beside 1: KGE = 1 - √(4 + 1 + 1) = 1 - √6; γ = α/β = 1/3:
+  // KGE′ = 1 - √(4 + 4/9 + 1) = 1 - 7/3 = -4/3.
+  const FlowMetrics apart =
+      flowMetrics(std::vector<double>{1e308, 0}, std::vector<double>{1, 2});
+  EXPECT_NEAR(*apart.r, -1.0, 1e-15);
+  EXPECT_NEAR(*apart.alpha * 1e308, 1.0, 1e-15);
+  EXPECT_NEAR(*apart.beta * 1e308, 3.0, 1e-15);
+  EXPECT_NEAR(*apart.kge, 1.0 - std::sqrt(6.0), 1e-15);
+  EXPECT_NEAR(*apart.gamma, 1.0 / 3.0, 1e-15);
+  EXPECT_NEAR(*apart.kge2012, -4.0 / 3.0, 1e-15);
 }
 
 TEST(FlowMetricsTest, RatingsOfMonthlyStreamflow) {

@@ -31,11 +31,20 @@ const std::vector<std::string> OBSERVED = {
 // The fixture's first three months against flows of 2.0 m³/s throughout.
 const std::string EVALUATION =
     "in.dat: 3 months compared with obs.csv, K = 0.35\n"
+    "  rows of obs.csv: 3 = 3 compared + 0 missing + 0 outside the computed "
+    "years\n"
+    "  computed months without an observed row: 21\n"
     "  NSE           n/a\n"
     "  KGE           n/a\n"
-    "  R\xC2\xB2            n/a\n"
-    "  PBIAS      -25.91 %\n"
-    "  RMSE        0.646 m\xC2\xB3/s\n";
+    "  KGE\xE2\x80\xB2          n/a\n"
+    "  lnNSE         n/a\n"
+    "  RSR           n/a\n"
+    "  VE         0.7409\n"
+    "  r\xC2\xB2            n/a\n"
+    "  PBIAS      -25.91 %  unsatisfactory, computed below observed\n"
+    "  MAE         0.518 m\xC2\xB3/s\n"
+    "  RMSE        0.646 m\xC2\xB3/s\n"
+    "  ratings: Moriasi et al. (2007), monthly streamflow\n";
 
 TEST(CsvLineEnds, ObservedFlowsWithTheDischargeLast) {
   struct Case {
@@ -59,7 +68,9 @@ TEST(CsvLineEnds, ObservedFlowsWithTheDischargeLast) {
     const ProgramResult result =
         runBatch(dir.path(), {"evaluate", "in.dat", "--observed", "obs.csv"});
     EXPECT_EQ(result.output, EVALUATION);
-    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.error,
+              "obs.csv: warning: only 3 months compared; measures of fewer "
+              "than 24 months say little of the fit\n");
     EXPECT_EQ(result.status, 0);
   }
 }

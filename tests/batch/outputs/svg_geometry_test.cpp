@@ -149,9 +149,9 @@ TEST(SvgGeometry, DischargeAxisOfTheSmallestObservedFlow) {
     SCOPED_TRACE(flow);
     dir.write("obs.csv",
               std::string("year,month,discharge_m3s\n2001,1,") + flow + "\n");
-    const ProgramResult run = runBatch(
-        dir.path(),
-        {"evaluate", "in.dat", "--observed", "obs.csv", "--svg", "h.svg"});
+    const ProgramResult run =
+        runBatch(dir.path(), {"evaluate", "in.dat", "--observed", "obs.csv",
+                              "--hydrograph", "h.svg"});
     ASSERT_EQ(run.status, 0) << run.error;
     // The grid lines across the hydrograph panel.
     std::vector<double> grid;
