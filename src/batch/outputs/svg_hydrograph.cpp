@@ -316,8 +316,9 @@ std::string hydrographSvg(const WatershedResult& result,
   std::snprintf(yearVolume, sizeof yearVolume, "%.2f",
                 static_cast<double>(rows.meanAnnualVolume));
   svg.text(WIDTH / 2, REGIME_TOP - 20,
-           std::string("mean monthly regime: mean discharge (m³/s), volume "
-                       "(10⁶ m³) above each bar; year ") +
+           std::string("mean monthly regime: mean discharge (m³/s) above "
+                       "each bar, mean volume (10⁶ m³) below its month; "
+                       "year ") +
                yearVolume + " × 10⁶ m³",
            "middle", 13.0);
   for (const double q : axisTicks(maxMean, mStep)) {
@@ -330,16 +331,23 @@ std::string hydrographSvg(const WatershedResult& result,
     const double x = LEFT + monthWidth * static_cast<double>(m);
     svg.rect(x + monthWidth * 0.15, yOfMean(mean), monthWidth * 0.7,
              REGIME_BOTTOM - yOfMean(mean), REGIME_COLOUR);
-    char volume[32];
-    std::snprintf(volume, sizeof volume, "%.2f",
-                  static_cast<double>(rows.volume[m]));
-    svg.text(x + monthWidth / 2, yOfMean(mean) - 4, volume, "middle", 10.0);
+    // The bar in the unit it is drawn in; the volume beneath its month.
+    char value[64];
+    std::snprintf(value, sizeof value, "%.2f",
+                  static_cast<double>(rows.mean[m]));
+    svg.text(x + monthWidth / 2, yOfMean(mean) - 4, value, "middle", 10.0,
+             " class=\"regime-mean\"");
     svg.text(x + monthWidth / 2, REGIME_BOTTOM + 16, std::to_string(m + 1),
              "middle", 11.0);
+    std::snprintf(value, sizeof value, "%.2f",
+                  static_cast<double>(rows.volume[m]));
+    svg.text(x + monthWidth / 2, REGIME_BOTTOM + 30, value, "middle", 9.0,
+             " class=\"regime-volume\"");
   }
+  svg.text(LEFT - 6, REGIME_BOTTOM + 30, "10⁶ m³", "end", 9.0);
   svg.line(LEFT, REGIME_BOTTOM, RIGHT, REGIME_BOTTOM, TEXT_COLOUR);
   svg.line(LEFT, REGIME_TOP, LEFT, REGIME_BOTTOM, TEXT_COLOUR);
-  svg.text((LEFT + RIGHT) / 2, REGIME_BOTTOM + 34, "month", "middle", 12.0);
+  svg.text((LEFT + RIGHT) / 2, REGIME_BOTTOM + 48, "month", "middle", 12.0);
   svg.text(20, (REGIME_TOP + REGIME_BOTTOM) / 2, "m³/s", "middle", 12.0,
            " transform=\"rotate(-90 20 " +
                svgCoordinate((REGIME_TOP + REGIME_BOTTOM) / 2) + ")\"");

@@ -1,7 +1,8 @@
 // The hydrograph of a run as an SVG picture: the monthly discharge over all
 // years with the area rainfall as bars hanging from the top axis, and
 // beneath it the mean monthly regime (twelve bars of mean discharge, each
-// with its monthly volume). Text is UTF-8 with a list of fonts that hold
+// with its value in m³/s above it and the month's mean volume, 10⁶ m³,
+// beneath the month). Text is UTF-8 with a list of fonts that hold
 // Hangul; every character XML 1.0 has no place for (a C0 control other
 // than TAB, LF and CR, U+FFFE, U+FFFF, a byte of no UTF-8 character) is
 // written as U+FFFD, so a name of any bytes leaves the picture well-formed.

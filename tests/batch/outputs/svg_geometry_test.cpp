@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/results/run_one.h"
+#include "batch/results/watershed_result.h"
 #include "batch/support/batch_process.h"
 #include "batch/support/input_fixture.h"
 #include "support/program_run.h"
@@ -169,6 +171,59 @@ TEST(SvgGeometry, DischargeAxisOfTheSmallestObservedFlow) {
     EXPECT_GT(grid[1], PANEL_TOP);
     EXPECT_LT(grid[1], PANEL_TOP + PANEL_HEIGHT);
   }
+}
+
+// The regime panel (x 80 to 880, its foot at y 660): each bar is labelled
+// in the unit it is drawn in, its mean discharge in m³/s just above it,
+// and the month's mean volume in 10⁶ m³ goes in a row of its own under the
+// month numbers (y 690), so that no number above a bar is of another unit.
+TEST(SvgGeometry, RegimeBarsAreLabelledInTheUnitTheyAreDrawnIn) {
+  TempDir dir;
+  dir.write("X.DAT", fixtureWith());
+  const ProgramResult run = runBatch(dir.path(), {"run", "--svg", "X.DAT"});
+  ASSERT_EQ(run.status, 0) << run.error;
+  const std::string svg = dir.read("X.svg");
+  const batch::WatershedResult result = batch::readWatershedResult(
+      batch::runOne(dir.file("X.DAT"), dir.file("again.out")));
+
+  std::vector<std::string> bars;
+  for (const std::string& rect : elements(svg, "<rect ")) {
+    if (rect.find("#2e8b57") != std::string::npos) bars.push_back(rect);
+  }
+  std::vector<std::string> means, volumes;
+  for (const std::string& text : elements(svg, "<text ")) {
+    if (text.find("class=\"regime-mean\"") != std::string::npos) {
+      means.push_back(text);
+    } else if (text.find("class=\"regime-volume\"") != std::string::npos) {
+      volumes.push_back(text);
+    }
+  }
+  ASSERT_EQ(bars.size(), 12u);
+  ASSERT_EQ(means.size(), 12u);
+  ASSERT_EQ(volumes.size(), 12u);
+  const double monthWidth = 800.0 / 12;
+  const double highest = attribute(bars[11], "height");  // the wettest
+  for (std::size_t m = 0; m < 12; ++m) {
+    SCOPED_TRACE("month " + std::to_string(m + 1));
+    char mean[32], volume[32];
+    std::snprintf(mean, sizeof mean, "%.2f",
+                  static_cast<double>(result.summary.mean[m]));
+    std::snprintf(volume, sizeof volume, "%.2f",
+                  static_cast<double>(result.summary.volume[m]));
+    EXPECT_EQ(textOf(means[m]), mean);
+    EXPECT_EQ(textOf(volumes[m]), volume);
+    const double centre = 80.0 + monthWidth * (static_cast<double>(m) + 0.5);
+    EXPECT_NEAR(attribute(means[m], "x"), centre, 0.051);
+    EXPECT_NEAR(attribute(volumes[m], "x"), centre, 0.051);
+    // Just above its bar, whose height is in proportion to the mean.
+    EXPECT_NEAR(attribute(means[m], "y"), attribute(bars[m], "y") - 4, 0.051);
+    EXPECT_NEAR(
+        attribute(bars[m], "height") / highest,
+        static_cast<double>(result.summary.mean[m] / result.summary.mean[11]),
+        0.2 / highest);
+    EXPECT_EQ(attribute(volumes[m], "y"), 690.0);
+  }
+  EXPECT_NE(svg.find(">10⁶ m³</text>"), std::string::npos);
 }
 
 }  // namespace
