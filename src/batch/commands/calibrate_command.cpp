@@ -131,10 +131,12 @@ void addCalibrateCommand(CLI::App& app, int& exitStatus) {
                    "observed flows: CSV with the columns year, month, "
                    "discharge_m3s")
       ->required();
-  command->add_option(
-      "--missing-value", options->missingValues,
-      "a discharge that marks a missing month, as -999 (repeat for more "
-      "codes); blank, NA and N/A are missing without it");
+  command
+      ->add_option(
+          "--missing-value", options->missingValues,
+          "a discharge that marks a missing month, as -999 (repeat for more "
+          "codes); blank, NA and N/A are missing without it")
+      ->allow_extra_args(false);
   auto range = std::make_shared<std::vector<double>>();
   command
       ->add_option("--k-range", *range, "the range of K searched (default 0 2)")

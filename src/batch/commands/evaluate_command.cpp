@@ -110,12 +110,15 @@ void addEvaluateCommand(CLI::App& app, int& exitStatus) {
   command
       ->add_option("--observed", options->observed,
                    "observed flows: CSV with the columns year, month, "
-                   "discharge_m3s (missing months left out or empty)")
+                   "discharge_m3s (a missing month left out, empty, NA or a "
+                   "--missing-value code)")
       ->required();
-  command->add_option(
-      "--missing-value", options->missingValues,
-      "a discharge that marks a missing month, as -999 (repeat for more "
-      "codes); blank, NA and N/A are missing without it");
+  command
+      ->add_option(
+          "--missing-value", options->missingValues,
+          "a discharge that marks a missing month, as -999 (repeat for more "
+          "codes); blank, NA and N/A are missing without it")
+      ->allow_extra_args(false);
   command->add_flag("--json", options->json, "write one JSON object");
   command->add_option(
       "--svg", options->svg,

@@ -52,6 +52,13 @@ TEST(ObservedFlows, CodesDeclaredMissingAreCountedAndNeverCompared) {
     const ProgramResult text = runBatch(dir.path(), arguments);
     EXPECT_EQ(text.status, 0);
     EXPECT_EQ(text.error, warning);
+    // Each --missing-value takes one code, also before INPUT.
+    const ProgramResult before = runBatch(
+        dir.path(), {command, "--missing-value", "-999", "--missing-value",
+                     "-9999", "in.dat", "--observed", "obs.csv"});
+    EXPECT_EQ(before.output, text.output);
+    EXPECT_EQ(before.error, text.error);
+    EXPECT_EQ(before.status, 0);
     const std::size_t counts = text.output.find("  rows of obs.csv");
     ASSERT_NE(counts, std::string::npos) << text.output;
     EXPECT_EQ(text.output.substr(counts, text.output.find("  NSE") - counts),
