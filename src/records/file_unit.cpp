@@ -21,6 +21,13 @@ Failure writeFailureFor(int error) {
   return isDeviceFull(error) ? Failure::kDeviceFull : Failure::kReadOnly;
 }
 
+// A rename the system refuses: the directory's entry can't be changed.
+Failure renameFailureFor(int error) {
+  if (isDeviceFull(error)) return Failure::kDeviceFull;
+  if (error == ENOENT || error == ENOTDIR) return Failure::kFileNotFound;
+  return Failure::kAccessDenied;
+}
+
 }  // namespace
 
 FileUnit::FileUnit(int number, std::string name, const OpenedFile& file,
@@ -30,11 +37,16 @@ FileUnit::FileUnit(int number, std::string name, const OpenedFile& file,
       access_(file.access),
       regular_(file.regular),
       created_(file.created),
+      temporary_(file.temporary),
+      nameTaken_(file.nameTaken),
       identity_(identityOfOpenFile(fd_)),
       blockBytes_(blockBytes) {}
 
 FileUnit::~FileUnit() {
+  // A unit let go of without its close (a run abandoned) leaves no
+  // temporary file.
   if (fd_ >= 0) ::close(fd_);
+  if (!temporary_.empty()) removeFile(temporary_);
 }
 
 bool FileUnit::beginRecord() {
@@ -131,6 +143,7 @@ Failure FileUnit::writeOut() {
       if (errno == EINTR) continue;
       const int error = errno;
       writeFill_ = 0;  // what could not be written is lost with the run
+      writeFailed_ = true;
       return writeFailureFor(error);
     }
     done += static_cast<std::size_t>(written);
@@ -143,8 +156,34 @@ Failure FileUnit::close() {
   Failure failure = Failure::kNone;
   if (writing_) failure = writeOut();
   if (fd_ >= 0) {
-    ::close(fd_);
+    const int error = closeFile(fd_);
     fd_ = -1;
+    // A file that takes another's place must be whole: a close that
+    // reports a failure to write out keeps it from taking the name.
+    if (!temporary_.empty() && error != 0 && failure == Failure::kNone) {
+      writeFailed_ = true;
+      failure = writeFailureFor(error);
+    }
+  }
+  if (!temporary_.empty()) failure = putInPlace(failure);
+  return failure;
+}
+
+Failure FileUnit::putInPlace(Failure failure) {
+  const std::string temporary = std::move(temporary_);
+  temporary_.clear();
+  // A write that failed leaves the file of the name as it was; so does a
+  // unit that wrote nothing, as an open leaves an existing file it never
+  // writes. One that wrote nothing to a name nobody had creates it empty.
+  const bool keep = !writeFailed_ && (writing_ || !nameTaken_);
+  if (keep) {
+    const int error = renameOver(temporary, name());
+    if (error == 0) return failure;
+    if (failure == Failure::kNone) failure = renameFailureFor(error);
+  }
+  const int error = removeFile(temporary);
+  if (error != 0 && failure == Failure::kNone) {
+    failure = renameFailureFor(error);
   }
   return failure;
 }

@@ -1,6 +1,7 @@
 // A sequential text file connected to a unit: read in blocks (of 1024 bytes
 // in the console program), records written with CR LF through a buffer of
-// the same size.
+// the same size; or a new file written in the place of one, which takes
+// its name when the unit is closed.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,12 @@ struct OpenedFile {
   FileAccess access = FileAccess::kReadWrite;
   bool regular = false;  // a regular file, which the first write may cut
   bool created = false;  // made by this open, so empty
+  // Not empty: the file is a new one at this path, written in the place of
+  // the unit's name and renamed over it when the unit is closed.
+  std::string temporary;
+  // With a temporary: something has the unit's name already, which a unit
+  // that writes nothing leaves as it is.
+  bool nameTaken = false;
 };
 
 class FileUnit final : public Unit {
@@ -31,6 +38,9 @@ class FileUnit final : public Unit {
 
   bool beginRecord() override;
   void writeRecord(std::string_view bytes, bool lineEnd) override;
+  // With a temporary file: renames it over the unit's name when every
+  // record was written out, or else removes it, leaving the file of that
+  // name as it was. The failure of the last write, the close or the rename.
   Failure close() override;
 
   // Which file it is, for the same-file test of an open.
@@ -44,11 +54,16 @@ class FileUnit final : public Unit {
   void append(std::string_view bytes);
   // Passes the buffered bytes to the file; the failure it met, if any.
   Failure writeOut();
+  // Renames or removes the temporary file, once the descriptor is closed.
+  Failure putInPlace(Failure failure);
 
   int fd_;
   FileAccess access_;
   bool regular_;
   bool created_;
+  std::string temporary_;
+  bool nameTaken_;
+  bool writeFailed_ = false;  // a write failed: what the file holds is cut
   FileIdentity identity_;
   bool atEnd_ = false;
   bool writing_ = false;

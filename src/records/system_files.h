@@ -1,8 +1,9 @@
 // What the file units need of the operating system beyond open, read,
 // write, lseek and close on a descriptor: the flags every open carries, the
 // identity of a file for the same-file test, the cut of a file, the errors
-// that mean a full device, and the standard streams as bytes. One
-// implementation per system: system_files_posix.cpp, system_files_windows.cpp.
+// that mean a full device, a file that takes another's place whole, and the
+// standard streams as bytes. One implementation per system:
+// system_files_posix.cpp, system_files_windows.cpp.
 #pragma once
 
 #include <fcntl.h>
@@ -62,6 +63,33 @@ int cutFile(int fd, std::int64_t length);
 
 // Whether the errno value of a failed write means the device is full.
 bool isDeviceFull(int error);
+
+// A new file in the directory of the path `name`, to be written in the
+// place of `name` and then renamed over it: created for writing only and
+// exclusively (never a file that exists, never through a symbolic link),
+// under a name no other file has, ".kajiyama-<process>-<n>.tmp", with the
+// permissions any new file gets (0666 under the umask). Its descriptor,
+// with its path in `temporary`; -1 with errno set if the system refuses.
+int createFileBeside(const std::string& name, std::string& temporary);
+
+// Gives the open file `fd` the permission bits `mode` (07777 at most); 0,
+// or the errno value of the failure. Nothing to do on Windows.
+int setPermissions(int fd, unsigned mode);
+
+// Closes `fd`; 0, or the errno value of a failure the close reports (a file
+// system that writes out only at the close). The descriptor is gone either
+// way.
+int closeFile(int fd);
+
+// Puts the file `temporary` in the place of `name` at once: a file or a
+// symbolic link named `name` is replaced, never written through, and a
+// reader of `name` finds the old file or the new, never a part. 0, or the
+// errno value of the failure (`temporary` is then as it was).
+int renameOver(const std::string& temporary, const std::string& name);
+
+// Removes the name `name` (never a directory); 0, or the errno value of the
+// failure.
+int removeFile(const std::string& name);
 
 // Standard input, output and error pass bytes unchanged (on Windows, binary
 // mode instead of the C run-time's text mode). Called once at the start of

@@ -1,8 +1,11 @@
 // The file units' system calls on POSIX systems.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 
 #include "records/system_files.h"
 
@@ -45,6 +48,44 @@ int cutFile(int fd, std::int64_t length) {
 
 bool isDeviceFull(int error) {
   return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+int createFileBeside(const std::string& name, std::string& temporary) {
+  // Names told apart by the process and a count of its own; a name that a
+  // process of the same number left (or another machine's, on a shared
+  // directory) is passed over for the next.
+  static std::atomic<unsigned long> made{0};
+  const std::size_t slash = name.rfind('/');
+  const std::string directory =
+      slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+  const std::string process = std::to_string(::getpid());
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    temporary = directory + ".kajiyama-" + process + "-" +
+                std::to_string(made.fetch_add(1)) + ".tmp";
+    const int fd = ::open(temporary.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+int setPermissions(int fd, unsigned mode) {
+  return ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0 ? 0 : errno;
+}
+
+int closeFile(int fd) {
+  // Interrupted, the descriptor is closed all the same, and what was
+  // written has been handed over.
+  return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
+}
+
+int renameOver(const std::string& temporary, const std::string& name) {
+  return std::rename(temporary.c_str(), name.c_str()) == 0 ? 0 : errno;
+}
+
+int removeFile(const std::string& name) {
+  return ::unlink(name.c_str()) == 0 ? 0 : errno;
 }
 
 void useBinaryStandardStreams() {}

@@ -7,9 +7,13 @@
 // windows.h first
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
+#include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "records/system_files.h"
 
@@ -41,6 +45,9 @@ int errnoFor(DWORD error) {
     case ERROR_LOCK_VIOLATION:
     case ERROR_SHARING_VIOLATION:
       return EACCES;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return ENOENT;
     default:
       return EIO;
   }
@@ -83,6 +90,39 @@ int cutFile(int fd, std::int64_t length) {
 }
 
 bool isDeviceFull(int error) { return error == ENOSPC || error == EFBIG; }
+
+int createFileBeside(const std::string& name, std::string& temporary) {
+  static std::atomic<unsigned long> made{0};
+  const std::size_t slash = name.find_last_of("/\\");
+  const std::string directory =
+      slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+  const std::string process = std::to_string(::_getpid());
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    temporary = directory + ".kajiyama-" + process + "-" +
+                std::to_string(made.fetch_add(1)) + ".tmp";
+    const int fd = ::_open(temporary.c_str(),
+                           _O_WRONLY | _O_CREAT | _O_EXCL | OPEN_FLAGS_ALWAYS,
+                           _S_IREAD | _S_IWRITE);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+int setPermissions(int /*fd*/, unsigned /*mode*/) { return 0; }
+
+int closeFile(int fd) { return ::_close(fd) == 0 ? 0 : errno; }
+
+int renameOver(const std::string& temporary, const std::string& name) {
+  // The C run-time's rename refuses a name that exists.
+  return MoveFileExA(temporary.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING)
+             ? 0
+             : errnoFor(GetLastError());
+}
+
+int removeFile(const std::string& name) {
+  return ::_unlink(name.c_str()) == 0 ? 0 : errno;
+}
 
 void useBinaryStandardStreams() {
   _setmode(0, _O_BINARY);

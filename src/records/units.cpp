@@ -222,20 +222,36 @@ OpenedFile openFile(const std::string& name, OpenStatus status, UnitUse use,
 
 }  // namespace
 
-void openUnit(RecordUnits& units, int unit, std::string_view nameItem,
-              OpenStatus status, UnitUse use) {
+namespace {
+
+// The name an open connects: the text item without its blanks, or the
+// fallback for a blank one; refused when no more units can be connected or
+// no file can have it.
+std::string nameToOpen(std::string_view nameItem, ConsoleUnit& console,
+                       const std::vector<std::string>& arguments,
+                       std::size_t& argumentsTaken, std::size_t connected,
+                       int unit) {
   std::string name = trimBlanks(nameItem);
   if (name.empty()) {
-    name = fallbackName(units.console_, units.arguments_, units.argumentsTaken_,
-                        unit);
+    name = fallbackName(console, arguments, argumentsTaken, unit);
   }
-  if (units.files_.size() >= MAX_FILE_UNITS) {
+  if (connected >= MAX_FILE_UNITS) {
     openFailure(Failure::kTooManyUnits, name, unit);
   }
   // No file can have a name with a NUL byte in it.
   if (name.find('\0') != std::string::npos) {
     openFailure(Failure::kFileNotFound, name, unit);
   }
+  return name;
+}
+
+}  // namespace
+
+void openUnit(RecordUnits& units, int unit, std::string_view nameItem,
+              OpenStatus status, UnitUse use) {
+  std::string name =
+      nameToOpen(nameItem, units.console_, units.arguments_,
+                 units.argumentsTaken_, units.files_.size(), unit);
   struct stat existing {};
   const bool exists = ::stat(name.c_str(), &existing) == 0;
   if (exists) {
@@ -248,6 +264,33 @@ void openUnit(RecordUnits& units, int unit, std::string_view nameItem,
 
   const OpenedFile file =
       openFile(name, status, use, exists ? &existing : nullptr, unit);
+  units.files_.push_back(std::make_unique<FileUnit>(
+      unit, std::move(name), file,
+      static_cast<std::size_t>(units.fileBlockBytes_)));
+}
+
+void openReplacingUnit(RecordUnits& units, int unit, std::string_view nameItem,
+                       const WriteTarget& target) {
+  std::string name =
+      nameToOpen(nameItem, units.console_, units.arguments_,
+                 units.argumentsTaken_, units.files_.size(), unit);
+  OpenedFile file;
+  file.fd = createFileBeside(name, file.temporary);
+  // The directory refuses the new file as it would refuse the file itself.
+  if (file.fd < 0) openFailure(openFailureFor(errno), name, unit);
+  if (target.mode >= 0) {
+    if (const int error =
+            setPermissions(file.fd, static_cast<unsigned>(target.mode));
+        error != 0) {
+      closeFile(file.fd);
+      removeFile(file.temporary);
+      openFailure(openFailureFor(error), name, unit);
+    }
+  }
+  file.access = FileAccess::kWriteOnly;
+  file.regular = true;
+  file.created = true;
+  file.nameTaken = target.nameTaken;
   units.files_.push_back(std::make_unique<FileUnit>(
       unit, std::move(name), file,
       static_cast<std::size_t>(units.fileBlockBytes_)));

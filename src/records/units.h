@@ -207,6 +207,20 @@ enum class OpenStatus { kOld, kUnknown };
 // has the program as its writer alone.
 enum class UnitUse { kReadAndWrite, kReadOnly, kWriteOnly };
 
+// How a unit that a run only writes reaches the file of its name, as one
+// look at the name before the run found it.
+struct WriteTarget {
+  // Through a new file beside it, renamed over the name when the unit is
+  // closed (openReplacingUnit); otherwise the file itself, as openUnit
+  // connects it.
+  bool replaced = false;
+  // Something has the name already (a file, or a symbolic link).
+  bool nameTaken = false;
+  // The permission bits the new file takes, those of the file it replaces;
+  // -1 for those of any new file.
+  int mode = -1;
+};
+
 // The record layer's state for one run: the console unit, the connected
 // file units and the command-line arguments not yet taken as file names.
 // Every statement and open of a run goes through its own RecordUnits; two
@@ -233,6 +247,8 @@ class RecordUnits {
  private:
   friend void openUnit(RecordUnits&, int, std::string_view, OpenStatus,
                        UnitUse);
+  friend void openReplacingUnit(RecordUnits&, int, std::string_view,
+                                const WriteTarget&);
   friend int runToEnd(RecordUnits&, const std::function<void()>&);
   friend void reportInputError(RecordUnits&, int, long, std::string_view);
 
@@ -261,6 +277,21 @@ class RecordUnits {
 // failure is a failure stop.
 void openUnit(RecordUnits& units, int unit, std::string_view name,
               OpenStatus status, UnitUse use = UnitUse::kReadAndWrite);
+
+// Connects `unit`, which the run only writes, to a new file in the
+// directory of the file that the text item `name` (blanks around it
+// removed, a blank one as for openUnit) names, which takes that name only
+// when the unit is closed, whole: renamed over it, so that a symbolic link
+// of that name is replaced rather than written through, and a reader of
+// the name finds the old file or the new, never a part. A write that fails
+// removes the new file and leaves the old one as it was; a unit that
+// writes nothing leaves an existing one as it was and creates a missing one
+// empty, as openUnit's file would be. Nothing is looked up under the name
+// itself: `target`, from a look before the run, says what has the name, and
+// the caller has made sure that no unit reads it. A new file that can't be
+// created is the failure stop the open of `name` would be.
+void openReplacingUnit(RecordUnits& units, int unit, std::string_view name,
+                       const WriteTarget& target);
 
 // How many records reads on `unit` have begun so far: the line number of
 // the record just read.

@@ -20,7 +20,8 @@ void fillName(records::Text80& field, const std::string& path) {
 
 FilesRunResult runFiles(const std::string& inputPath,
                         const std::string& reportPath, WatershedRun& run,
-                        RunObserver* observer, int fileBlockBytes) {
+                        RunObserver* observer, int fileBlockBytes,
+                        const records::WriteTarget& report) {
   records::CapturedStreams streams;
   FilesRunResult result;
   {
@@ -36,9 +37,13 @@ FilesRunResult runFiles(const std::string& inputPath,
       // writer does; the report only written.
       records::openUnit(units, run.inputUnit, inputPath,
                         records::OpenStatus::kOld, records::UnitUse::kReadOnly);
-      records::openUnit(units, run.reportUnit, reportPath,
-                        records::OpenStatus::kUnknown,
-                        records::UnitUse::kWriteOnly);
+      if (report.replaced) {
+        records::openReplacingUnit(units, run.reportUnit, reportPath, report);
+      } else {
+        records::openUnit(units, run.reportUnit, reportPath,
+                          records::OpenStatus::kUnknown,
+                          records::UnitUse::kWriteOnly);
+      }
       runStages(run, observer);
     });
     result.failures = units.failures();

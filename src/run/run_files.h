@@ -49,10 +49,16 @@ struct FilesRunResult {
 // Runs share nothing: several may go on at once on different threads.
 // `observer`, if any, is told of each complete station block. The files
 // are read and written in blocks of `fileBlockBytes`; the report's bytes do
-// not depend on it.
+// not depend on it. With `report.replaced`, the report is written to a new
+// file that takes its name when the run ends (records::openReplacingUnit):
+// a failure or the end of the run leaves the same bytes under the name, but
+// no reader ever finds a part of them there, and a report that can't be
+// written out leaves the old file as it was. The caller has then made sure
+// the report is not the input.
 FilesRunResult runFiles(const std::string& inputPath,
                         const std::string& reportPath, WatershedRun& run,
                         RunObserver* observer = nullptr,
-                        int fileBlockBytes = records::FILE_BLOCK_BYTES);
+                        int fileBlockBytes = records::FILE_BLOCK_BYTES,
+                        const records::WriteTarget& report = {});
 
 }  // namespace kajiyama

@@ -61,13 +61,14 @@ const char* discardedReport() {
 }
 
 RunOutcome runOne(const std::string& inputPath, const std::string& reportPath,
-                  StationRows rows) {
+                  StationRows rows, const records::WriteTarget& report) {
   RunOutcome outcome;
   outcome.state = std::make_unique<WatershedRun>();
   Capture capture(outcome, rows);
   outcome.state->inputRecords = &outcome.inputRecords;
-  FilesRunResult result = runFiles(inputPath, reportPath, *outcome.state,
-                                   &capture, records::LARGE_FILE_BLOCK_BYTES);
+  FilesRunResult result =
+      runFiles(inputPath, reportPath, *outcome.state, &capture,
+               records::LARGE_FILE_BLOCK_BYTES, report);
   outcome.state->inputRecords = nullptr;
   outcome.status = result.status;
   outcome.failures = std::move(result.failures);

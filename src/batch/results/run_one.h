@@ -11,6 +11,7 @@
 
 #include "input/record_log.h"
 #include "records/run_end.h"
+#include "records/units.h"
 #include "watershed/watershed_run.h"
 
 namespace kajiyama::batch {
@@ -50,9 +51,11 @@ enum class StationRows { kKept, kDropped };
 
 // Runs the input data file `inputPath` and writes its report to `reportPath`,
 // as the console program does when both answers are those names; the files
-// are read and written in large blocks. Safe to call from several threads at
-// once.
+// are read and written in large blocks. With `report.replaced` the report
+// takes its name only when it is whole (runFiles). Safe to call from
+// several threads at once.
 RunOutcome runOne(const std::string& inputPath, const std::string& reportPath,
-                  StationRows rows = StationRows::kKept);
+                  StationRows rows = StationRows::kKept,
+                  const records::WriteTarget& report = {});
 
 }  // namespace kajiyama::batch
