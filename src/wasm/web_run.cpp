@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "batch/files/file_bytes.h"
+#include "batch/files/replace_file.h"
 #include "batch/inputs/input_check.h"
 #include "batch/outputs/csv_writer.h"
 #include "batch/outputs/json_writer.h"

@@ -9,7 +9,9 @@
 
 #include "batch/commands/evaluate_command.h"
 #include "batch/diagnostics/diagnostics.h"
+#include "batch/files/call_files.h"
 #include "batch/files/file_bytes.h"
+#include "batch/files/replace_file.h"
 #include "batch/fit/calibration.h"
 #include "batch/fit/flow_report.h"
 #include "batch/outputs/csv_writer.h"
@@ -40,6 +42,15 @@ int calibrateInput(const CalibrateOptions& options, std::ostream& out,
     messages.push_back(programError(std::move(problem)));
     return failed(EXIT_USAGE);
   }
+  // The input itself may be rewritten; no other input.
+  CallFiles files;
+  files.addInput(options.input);
+  files.addInput(options.observed);
+  if (!options.write.empty()) files.addOutput(options.write, &options.input);
+  if (std::vector<Diagnostic> clashes = files.clashes(); !clashes.empty()) {
+    messages.insert(messages.end(), clashes.begin(), clashes.end());
+    return failed(EXIT_USAGE);
+  }
   DischargeModel model;
   ObservedFlows observed;
   Calibration result;
@@ -68,9 +79,11 @@ int calibrateInput(const CalibrateOptions& options, std::ostream& out,
       messages.push_back(fileFailureDiagnostic(*failure));
       return failed(1);
     }
+    // An input data file: on the disk before it takes the name.
     if (const std::optional<FileFailure> failure = writeWholeFile(
             options.write,
-            replaceCoefficient(bytes, model.closingLine(), field))) {
+            replaceCoefficient(bytes, model.closingLine(), field),
+            files.target(options.write), Durability::kOnDisk)) {
       messages.push_back(fileFailureDiagnostic(*failure));
       return failed(1);
     }

@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "batch/diagnostics/diagnostics.h"
+#include "batch/files/call_files.h"
 #include "batch/files/file_bytes.h"
+#include "batch/files/replace_file.h"
 #include "batch/inputs/input_check.h"
 
 namespace kajiyama::batch {
@@ -22,6 +24,13 @@ bool readInput(const std::string& path, std::string& bytes,
 }  // namespace
 
 int convertInput(const ConvertOptions& options, std::ostream& err) {
+  CallFiles files;
+  files.addInput(options.fromUtf8.empty() ? options.fromCsv : options.fromUtf8);
+  files.addOutput(options.output);
+  if (std::vector<Diagnostic> clashes = files.clashes(); !clashes.empty()) {
+    printDiagnostics(err, clashes);
+    return EXIT_USAGE;
+  }
   std::string bytes;
   std::string input;
   std::vector<Diagnostic> messages;
@@ -42,8 +51,8 @@ int convertInput(const ConvertOptions& options, std::ostream& err) {
     }
   }
   if (made) {
-    if (const std::optional<FileFailure> failure =
-            writeWholeFile(options.output, input)) {
+    if (const std::optional<FileFailure> failure = writeWholeFile(
+            options.output, input, files.target(options.output))) {
       messages.push_back(fileFailureDiagnostic(*failure));
       made = false;
     }

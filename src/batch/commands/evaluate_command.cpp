@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "batch/diagnostics/diagnostics.h"
+#include "batch/files/call_files.h"
 #include "batch/files/file_bytes.h"
+#include "batch/files/replace_file.h"
 #include "batch/fit/calibration.h"
 #include "batch/fit/evaluation_svg.h"
 #include "batch/fit/flow_report.h"
@@ -24,6 +26,15 @@ int evaluate(const EvaluateOptions& options, std::ostream& out,
     printDiagnostics(err, messages);
     return 1;
   };
+  CallFiles files;
+  files.addInput(options.input);
+  files.addInput(options.observed);
+  if (!options.svg.empty()) files.addOutput(options.svg);
+  if (!options.hydrograph.empty()) files.addOutput(options.hydrograph);
+  if (std::vector<Diagnostic> clashes = files.clashes(); !clashes.empty()) {
+    printDiagnostics(err, clashes);
+    return EXIT_USAGE;
+  }
   DischargeModel model;
   ObservedFlows observed;
   if (!loadComparison(options.input, options.observed, options.missingValues,
@@ -76,8 +87,8 @@ int evaluate(const EvaluateOptions& options, std::ostream& out,
         "months compared: " + std::to_string(counts.compared),
         "rows missing: " + std::to_string(counts.missing) +
             ", outside the computed years: " + std::to_string(counts.outside)};
-    if (const std::optional<FileFailure> failure =
-            writeWholeFile(options.svg, evaluationSvg(figure))) {
+    if (const std::optional<FileFailure> failure = writeWholeFile(
+            options.svg, evaluationSvg(figure), files.target(options.svg))) {
       messages.push_back(fileFailureDiagnostic(*failure));
       return failed();
     }
@@ -87,7 +98,8 @@ int evaluate(const EvaluateOptions& options, std::ostream& out,
     picture.observed = observedByRow(model.loadedDischarge(), observed.months);
     if (const std::optional<FileFailure> failure = writeWholeFile(
             options.hydrograph,
-            hydrographSvg(readWatershedResult(model.outcome()), picture))) {
+            hydrographSvg(readWatershedResult(model.outcome()), picture),
+            files.target(options.hydrograph))) {
       messages.push_back(fileFailureDiagnostic(*failure));
       return failed();
     }

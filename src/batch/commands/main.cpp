@@ -1,6 +1,7 @@
 // kajiyama-batch: many watersheds without the console dialogue, with results
 // for spreadsheets and plots.
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -111,6 +112,12 @@ int main(int argc, char** argv) {
   // write to a pipe nobody reads fails instead of ending the process, so
   // that a lost standard error or output never stops the runs.
   if (!kajiyama::records::prepareProcessStreams()) return 1;
+#ifdef SIGXFSZ
+  // A write beyond the file size limit fails (EFBIG) instead of ending the
+  // process: the file being written is removed, the old one stays, and the
+  // failure is told.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   keepFreedMemoryForTheNextRun();
   // The results on standard output, every write checked.
   batch::CheckedOutput output(1);

@@ -21,7 +21,8 @@ void addRunCommand(CLI::App& app, int& exitStatus) {
       "byte for byte the console program's");
   run->footer(
       "Exit status: 0 when every run succeeded, 1 when any failed, 2 for a "
-      "usage error.");
+      "usage error (an output that is one of the inputs among them); 130 or "
+      "143 when stopped by SIGINT or SIGTERM.");
   run->add_option("INPUT", options->inputs, "input data files")->required();
   run->add_option("--out-dir", options->outDir,
                   "directory for the outputs (default: beside each input)");
@@ -39,7 +40,11 @@ void addRunCommand(CLI::App& app, int& exitStatus) {
                 "fail a run whose input check warns of (its report is still "
                 "written)");
   run->callback([options, &exitStatus] {
-    const std::vector<Diagnostic> clashes = outputClashes(*options);
+    std::vector<Diagnostic> clashes = outputClashes(*options);
+    // Every output looked at once, before any run: none may be an input.
+    const CallFiles files =
+        clashes.empty() ? filesOfBatch(*options) : CallFiles();
+    if (clashes.empty()) clashes = files.clashes();
     if (!clashes.empty()) {
       printDiagnostics(std::cerr, clashes);
       exitStatus = EXIT_USAGE;
@@ -57,7 +62,7 @@ void addRunCommand(CLI::App& app, int& exitStatus) {
         return;
       }
     }
-    exitStatus = runBatch(*options, stderr);
+    exitStatus = runBatch(*options, files, stderr);
   });
 }
 

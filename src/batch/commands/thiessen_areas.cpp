@@ -1,6 +1,7 @@
 // The work of kajiyama-batch thiessen: every input read and checked and
 // every output made before the first file is written, so that bad input
 // writes nothing.
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -11,7 +12,9 @@
 
 #include "batch/commands/thiessen_command.h"
 #include "batch/diagnostics/diagnostics.h"
+#include "batch/files/call_files.h"
 #include "batch/files/file_bytes.h"
+#include "batch/files/replace_file.h"
 #include "batch/inputs/csv_table.h"
 #include "batch/inputs/input_check.h"
 #include "batch/outputs/csv_writer.h"
@@ -20,7 +23,6 @@
 #include "batch/thiessen/area_fields.h"
 #include "batch/thiessen/crs.h"
 #include "batch/thiessen/gauge_table.h"
-#include "batch/thiessen/replace_file.h"
 #include "batch/thiessen/thiessen_cells.h"
 #include "batch/thiessen/thiessen_map.h"
 #include "batch/thiessen/watershed_boundary.h"
@@ -277,10 +279,48 @@ class Work {
   ProjContext proj_;
 };
 
+// The files of the call: the gauge table, the boundary (a Shapefile with
+// the files beside it that GDAL reads with it) and the input data file the
+// areas go into read; the CSV, the map and that input written.
+CallFiles filesOfCall(const ThiessenOptions& options) {
+  CallFiles files;
+  files.addInput(options.stations);
+  files.addInput(options.boundary);
+  const std::size_t dot = options.boundary.rfind('.');
+  if (dot != std::string::npos) {
+    const std::string extension = options.boundary.substr(dot);
+    const bool upper = extension == ".SHP";
+    if (upper || extension == ".shp") {
+      for (const char* companion : {".shx", ".dbf", ".prj", ".cpg"}) {
+        std::string suffix = companion;
+        if (upper) {
+          for (char& letter : suffix) {
+            letter = static_cast<char>(
+                std::toupper(static_cast<unsigned char>(letter)));
+          }
+        }
+        files.addInput(options.boundary.substr(0, dot) + suffix);
+      }
+    }
+  }
+  if (!options.write.empty()) files.addInput(options.write);
+  for (const std::string* path : {&options.csv, &options.svg}) {
+    if (!path->empty()) files.addOutput(*path);
+  }
+  if (!options.write.empty()) files.addOutput(options.write, &options.write);
+  return files;
+}
+
 }  // namespace
 
 int thiessenAreas(const ThiessenOptions& options, std::ostream& out,
                   std::ostream& err) {
+  // No output may be an input, however it is named.
+  const CallFiles files = filesOfCall(options);
+  if (std::vector<Diagnostic> clashes = files.clashes(); !clashes.empty()) {
+    printDiagnostics(err, clashes);
+    return EXIT_USAGE;
+  }
   Work work(options, err);
   PjPointer named;
   if (!work.namedCrs(named)) return 1;
@@ -345,14 +385,21 @@ int thiessenAreas(const ThiessenOptions& options, std::ostream& out,
       return work.fail(*path, why);
     }
   }
-  if (!options.csv.empty() && !replaceFile(options.csv, csv, why)) {
-    return work.fail(options.csv, why);
-  }
-  if (!options.svg.empty() && !replaceFile(options.svg, svg, why)) {
-    return work.fail(options.svg, why);
-  }
-  if (!options.write.empty() && !replaceFile(options.write, input, why)) {
-    return work.fail(options.write, why);
+  struct Written {
+    const std::string& path;
+    const std::string& bytes;
+    Durability durability;
+  };
+  for (const Written& file :
+       {Written{options.csv, csv, Durability::kWritten},
+        Written{options.svg, svg, Durability::kWritten},
+        // An input data file: on the disk before it takes the name.
+        Written{options.write, input, Durability::kOnDisk}}) {
+    if (file.path.empty()) continue;
+    if (const std::optional<FileFailure> refused = writeWholeFile(
+            file.path, file.bytes, files.target(file.path), file.durability)) {
+      return work.fail(file.path, refused->reason);
+    }
   }
   out << tableText;
   if (!options.write.empty()) {

@@ -1,6 +1,7 @@
 // kajiyama-batch-thiessen: the work of `kajiyama-batch thiessen`, which
 // starts it with the subcommand's arguments.
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <iostream>
 
 #include "batch/commands/thiessen_command.h"
@@ -9,6 +10,10 @@
 int main(int argc, char** argv) {
   CLI::App app{"Thiessen areas of a rain-gauge network",
                "kajiyama-batch thiessen"};
+#ifdef SIGXFSZ
+  // As in kajiyama-batch: a write beyond the file size limit fails.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   kajiyama::batch::ThiessenOptions options;
   kajiyama::batch::addThiessenOptions(app, options);
   try {

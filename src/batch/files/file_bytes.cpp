@@ -25,9 +25,10 @@ FileFailure systemFailure(FileFailure::Step step, const std::string& path,
 }  // namespace
 
 Diagnostic fileFailureDiagnostic(const FileFailure& failure) {
-  const char* verb = failure.step == FileFailure::Step::kOpen   ? "open"
-                     : failure.step == FileFailure::Step::kRead ? "read"
-                                                                : "write";
+  const char* verb = failure.step == FileFailure::Step::kOpen    ? "open"
+                     : failure.step == FileFailure::Step::kRead  ? "read"
+                     : failure.step == FileFailure::Step::kWrite ? "write"
+                                                                 : "remove";
   return programError(std::string("cannot ") + verb + " " + failure.path +
                       ": " + failure.reason);
 }
@@ -82,27 +83,6 @@ std::optional<FileFailure> readWholeFile(const std::string& path,
   ::close(fd);  // read only: nothing of the file is lost whatever it says
   if (failure) bytes.clear();
   return failure;
-}
-
-std::optional<FileFailure> writeWholeFile(const std::string& path,
-                                          std::string_view bytes) {
-  using Step = FileFailure::Step;
-  const int fd =
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return systemFailure(Step::kWrite, path, errno);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      return systemFailure(Step::kWrite, path, error);
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  if (::close(fd) != 0) return systemFailure(Step::kWrite, path, errno);
-  return std::nullopt;
 }
 
 }  // namespace kajiyama::batch

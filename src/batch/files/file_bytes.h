@@ -1,5 +1,6 @@
-// Whole files in and out for the subcommands that read or write an input
-// data file or a table at once.
+// Whole files read for the subcommands that take an input data file or a
+// table at once, and the failures of the batch's own files (those written
+// are in replace_file.h).
 #pragma once
 
 #include <cstddef>
@@ -17,10 +18,10 @@ namespace kajiyama::batch {
 // of filling the memory.
 inline constexpr std::size_t LARGEST_WHOLE_FILE_BYTES = std::size_t{64} << 20;
 
-// A file that the system would not let kajiyama-batch open, read or write,
-// or that it refuses itself, with the reason.
+// A file that the system would not let kajiyama-batch open, read, write or
+// remove, or that it refuses itself, with the reason.
 struct FileFailure {
-  enum class Step { kOpen, kRead, kWrite };
+  enum class Step { kOpen, kRead, kWrite, kRemove };
   Step step = Step::kOpen;
   std::string path;     // as the user gave it
   int systemError = 0;  // errno; 0 for a reason of the batch's own
@@ -31,6 +32,7 @@ struct FileFailure {
 //   kajiyama-batch: error: cannot open obs.csv: No such file or directory
 //   kajiyama-batch: error: cannot read obs.csv: Is a directory
 //   kajiyama-batch: error: cannot write h.svg: No space left on device
+//   kajiyama-batch: error: cannot remove h.csv: Permission denied
 Diagnostic fileFailureDiagnostic(const FileFailure& failure);
 
 // The failure as the run words it for an input data file it can't open or
@@ -45,9 +47,5 @@ std::string runFailureText(const FileFailure& failure);
 // reason "larger than the 64 MiB an input may have".
 std::optional<FileFailure> readWholeFile(const std::string& path,
                                          std::string& bytes);
-
-// Writes `bytes` as the whole file, replacing it; the failure, if any.
-std::optional<FileFailure> writeWholeFile(const std::string& path,
-                                          std::string_view bytes);
 
 }  // namespace kajiyama::batch

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -13,6 +14,7 @@
 
 #include "batch/diagnostics/diagnostics.h"
 #include "batch/files/file_bytes.h"
+#include "batch/files/replace_file.h"
 #include "batch/inputs/input_check.h"
 #include "batch/outputs/csv_writer.h"
 #include "batch/outputs/json_writer.h"
@@ -30,8 +32,71 @@ namespace fs = std::filesystem;
 // What is left of one input once its outputs are written.
 struct Finished {
   bool succeeded = false;
+  bool run = true;   // false: not run, the batch was stopped before it
   std::string text;  // its messages and its line, ready to show
 };
+
+// The first of SIGINT and SIGTERM that came while an Interruption lived;
+// 0 while none has.
+std::atomic<int> caughtSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free,
+              "the signal handler may only touch a lock-free atomic");
+
+extern "C" void noteSignal(int signal) {
+  int none = 0;
+  caughtSignal.compare_exchange_strong(none, signal);
+}
+
+// While it lives, SIGINT and SIGTERM are only noted, so that the batch can
+// stop between runs; the handler is reset at its first call, so the same
+// signal a second time ends the process at once.
+class Interruption {
+ public:
+  Interruption() {
+    caughtSignal = 0;
+#ifdef _WIN32
+    previousInterrupt_ = std::signal(SIGINT, noteSignal);
+    previousTerminate_ = std::signal(SIGTERM, noteSignal);
+#else
+    struct sigaction noting {};
+    noting.sa_handler = noteSignal;
+    sigemptyset(&noting.sa_mask);
+    // Calls under way go on (SA_RESTART): a run in progress is finished.
+    noting.sa_flags = SA_RESTART | SA_RESETHAND;
+    sigaction(SIGINT, &noting, &previousInterrupt_);
+    sigaction(SIGTERM, &noting, &previousTerminate_);
+#endif
+  }
+  ~Interruption() {
+#ifdef _WIN32
+    std::signal(SIGINT, previousInterrupt_);
+    std::signal(SIGTERM, previousTerminate_);
+#else
+    sigaction(SIGINT, &previousInterrupt_, nullptr);
+    sigaction(SIGTERM, &previousTerminate_, nullptr);
+#endif
+  }
+  Interruption(const Interruption&) = delete;
+  Interruption& operator=(const Interruption&) = delete;
+
+  // The signal that came, or 0.
+  int signal() const { return caughtSignal.load(); }
+
+ private:
+#ifdef _WIN32
+  void (*previousInterrupt_)(int);
+  void (*previousTerminate_)(int);
+#else
+  struct sigaction previousInterrupt_ {};
+  struct sigaction previousTerminate_ {};
+#endif
+};
+
+const char* signalName(int signal) {
+  return signal == SIGINT    ? "SIGINT"
+         : signal == SIGTERM ? "SIGTERM"
+                             : "a signal";
+}
 
 // Shows the inputs' messages in the order of the inputs, whichever thread
 // finishes first: one line per input, or a bar that is redrawn on a
@@ -51,7 +116,11 @@ class Progress {
     waiting_.emplace(index, std::move(result));
     while (!waiting_.empty() && waiting_.begin()->first == shown_) {
       const Finished& next = waiting_.begin()->second;
-      if (!next.succeeded) ++failed_;
+      if (!next.run) {
+        ++notRun_;
+      } else if (!next.succeeded) {
+        ++failed_;
+      }
       if (bar_) std::fputs("\r\033[K", out_);
       std::fputs(next.text.c_str(), out_);
       waiting_.erase(waiting_.begin());
@@ -61,10 +130,18 @@ class Progress {
     std::fflush(out_);
   }
 
-  void done() {
+  // The summary; `signal`, if not 0, stopped the batch, and the summary is
+  // shown however few the inputs and however quiet the batch.
+  void done(int signal) {
     const std::lock_guard<std::mutex> lock(mutex_);
     if (bar_) std::fputs("\r\033[K", out_);
-    if (!quiet_ && total_ > 1) {
+    if (signal != 0) {
+      std::fprintf(out_,
+                   "kajiyama-batch: %zu inputs, %zu succeeded, %zu failed, "
+                   "%zu not run: stopped by %s\n",
+                   total_, total_ - failed_ - notRun_, failed_, notRun_,
+                   signalName(signal));
+    } else if (!quiet_ && total_ > 1) {
       std::fprintf(out_,
                    "kajiyama-batch: %zu inputs, %zu succeeded, %zu failed\n",
                    total_, total_ - failed_, failed_);
@@ -94,6 +171,7 @@ class Progress {
   std::map<std::size_t, Finished> waiting_;
   std::size_t shown_ = 0;
   std::size_t failed_ = 0;
+  std::size_t notRun_ = 0;
 };
 
 std::string reportPathOf(const BatchOptions& options,
@@ -101,14 +179,20 @@ std::string reportPathOf(const BatchOptions& options,
   return outputBase(options, input) + ".out";
 }
 
-// Runs one input and writes what was asked for; keeps nothing of the run.
-Finished runInput(const BatchOptions& options, const std::string& input,
-                  bool lineEach) {
+// The CSV files of an input, beside its base.
+constexpr const char* CSV_SUFFIXES[] = {".stations.csv", ".runoff.csv",
+                                        ".summary.csv", ".annual.csv"};
+
+// Runs one input and writes what was asked for, each output as `files`
+// found it; keeps nothing of the run.
+Finished runInput(const BatchOptions& options, const CallFiles& files,
+                  const std::string& input, bool lineEach) {
   const std::string base = outputBase(options, input);
   const std::string report = reportPathOf(options, input);
   const bool results = options.csv || options.json || options.svg;
   const RunOutcome outcome = runOne(
-      input, report, results ? StationRows::kKept : StationRows::kDropped);
+      input, report, results ? StationRows::kKept : StationRows::kDropped,
+      files.target(report));
   std::vector<Diagnostic> messages = runDiagnostics(outcome, input, report);
   // What check says of the input: its warnings go with the run's messages,
   // those of the input in the order of its lines.
@@ -133,8 +217,7 @@ Finished runInput(const BatchOptions& options, const std::string& input,
   std::vector<Output> outputs;
   std::vector<std::string> stale;
   if (options.csv) {
-    for (const char* suffix :
-         {".stations.csv", ".runoff.csv", ".summary.csv", ".annual.csv"}) {
+    for (const char* suffix : CSV_SUFFIXES) {
       if (!result.complete) stale.push_back(base + suffix);
     }
     if (result.complete) {
@@ -151,16 +234,19 @@ Finished runInput(const BatchOptions& options, const std::string& input,
       stale.push_back(base + ".svg");
     }
   }
-  // A failed run leaves no results of an earlier run of the same input.
-  for (const std::string& path : stale) {
-    std::error_code ignored;
-    fs::remove(path, ignored);
-  }
   bool succeeded =
       outcome.status == 0 && !(options.strict && !warnings.empty());
+  // A failed run leaves no results of an earlier run of the same input; one
+  // that can't be removed fails the run.
+  for (const std::string& path : stale) {
+    if (const std::optional<FileFailure> failure = removeOutput(path)) {
+      messages.push_back(fileFailureDiagnostic(*failure));
+      succeeded = false;
+    }
+  }
   for (const Output& output : outputs) {
-    if (const std::optional<FileFailure> failure =
-            writeWholeFile(output.path, output.bytes)) {
+    if (const std::optional<FileFailure> failure = writeWholeFile(
+            output.path, output.bytes, files.target(output.path))) {
       messages.push_back(fileFailureDiagnostic(*failure));
       succeeded = false;
     }
@@ -175,7 +261,7 @@ Finished runInput(const BatchOptions& options, const std::string& input,
     if (!succeeded && outcome.status == 0) record.status = 1;
     const std::string path = base + ".json";
     if (const std::optional<FileFailure> failure =
-            writeWholeFile(path, runJson(record))) {
+            writeWholeFile(path, runJson(record), files.target(path))) {
       messages.push_back(fileFailureDiagnostic(*failure));
       succeeded = false;
     }
@@ -243,6 +329,21 @@ std::vector<Diagnostic> outputClashes(const BatchOptions& options) {
   return clashes;
 }
 
+CallFiles filesOfBatch(const BatchOptions& options) {
+  CallFiles files;
+  for (const std::string& input : options.inputs) files.addInput(input);
+  for (const std::string& input : options.inputs) {
+    const std::string base = outputBase(options, input);
+    files.addOutput(reportPathOf(options, input));
+    if (options.csv) {
+      for (const char* suffix : CSV_SUFFIXES) files.addOutput(base + suffix);
+    }
+    if (options.svg) files.addOutput(base + ".svg");
+    if (options.json) files.addOutput(base + ".json");
+  }
+  return files;
+}
+
 void forEachOnThreads(std::size_t count, unsigned jobs,
                       const std::function<void(std::size_t)>& work) {
   std::atomic<std::size_t> next{0};
@@ -276,16 +377,26 @@ void forEachOnThreads(std::size_t count, unsigned jobs,
   if (unforeseen) std::rethrow_exception(unforeseen);
 }
 
-int runBatch(const BatchOptions& options, std::FILE* progressOut) {
+int runBatch(const BatchOptions& options, const CallFiles& files,
+             std::FILE* progressOut) {
+  const Interruption interruption;
   Progress progress(progressOut, options.inputs.size(), options.quiet);
   const bool lineEach = !options.quiet && !progress.bar();
   std::atomic<bool> anyFailed{false};
   forEachOnThreads(options.inputs.size(), options.jobs, [&](std::size_t index) {
-    Finished finished = runInput(options, options.inputs[index], lineEach);
-    if (!finished.succeeded) anyFailed = true;
+    // Stopped: the inputs not yet begun are passed over, in order.
+    Finished finished;
+    if (interruption.signal() != 0) {
+      finished.run = false;
+    } else {
+      finished = runInput(options, files, options.inputs[index], lineEach);
+      if (!finished.succeeded) anyFailed = true;
+    }
     progress.finished(index, std::move(finished));
   });
-  progress.done();
+  const int signal = interruption.signal();
+  progress.done(signal);
+  if (signal != 0) return 128 + signal;
   return anyFailed ? 1 : 0;
 }
 

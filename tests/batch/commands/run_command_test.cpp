@@ -370,17 +370,18 @@ TEST(BatchRun, FailedRunsKeepTheConsoleProgramsReportAndSayWhereAndWhy) {
   }
 }
 
-// An input named like its own report: the report would be the input, and
-// the record layer refuses to connect one file to both units.
+// An input named like its own report: the report would be the input, a
+// usage error before any run.
 TEST(BatchRun, AnInputNamedLikeItsReportIsLeftAlone) {
   TempDir dir;
   dir.write("X.out", joined(basinLines()));
   const ProgramResult run = runBatch(dir.path(), {"run", "X.out"});
   EXPECT_EQ(run.error,
-            "X.out: error: F6413 file already connected to a different unit\n"
-            "failed  X.out (exit status 1)\n");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(dir.read("X.out"), joined(basinLines()));
+            "kajiyama-batch: error: the output X.out is the input X.out\n");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(filesUnder(dir.path()),
+            (std::vector<std::pair<std::string, std::string>>{
+                {"X.out", joined(basinLines())}}));
 }
 
 // A result that can't be written makes the run of its input fail, after
