@@ -138,6 +138,8 @@ std::vector<Diagnostic> CallFiles::clashes() const {
   }
   std::vector<Diagnostic> clashes;
   std::map<FileKey, const Named*> outputs;
+  // One clash an output: with an input if it has one, else with an
+  // earlier output (one refused already is not told again).
   for (const Named& output : outputs_) {
     if (const auto input = inputs.find(output.key); input != inputs.end()) {
       const auto rewritten = inputKeys.find(output.rewrites);
@@ -147,6 +149,7 @@ std::vector<Diagnostic> CallFiles::clashes() const {
       if (!onPurpose) {
         clashes.push_back(programError("the output " + output.path +
                                        " is the input " + input->second->path));
+        continue;
       }
     }
     const auto [earlier, added] = outputs.emplace(output.key, &output);

@@ -44,9 +44,8 @@ class CallFiles {
                  const std::string* rewrites = nullptr);
 
   // A usage error for each output that is one of the inputs (other than
-  // the one it rewrites on purpose), naming both, and for each output that
-  // is the file of an earlier one; empty when every output is a file of
-  // its own:
+  // the one it rewrites on purpose), naming both, or else is the file of an
+  // earlier output; empty when every output is a file of its own:
   //   kajiyama-batch: error: the output o/h.svg is the input h.dat
   //   kajiyama-batch: error: the outputs a.csv and b/../a.csv are one file
   std::vector<Diagnostic> clashes() const;

@@ -49,22 +49,31 @@ extern "C" void noteSignal(int signal) {
 
 // While it lives, SIGINT and SIGTERM are only noted, so that the batch can
 // stop between runs; the handler is reset at its first call, so the same
-// signal a second time ends the process at once.
+// signal a second time ends the process at once. A signal the batch was
+// started with ignored (nohup, a background job of a shell) stays ignored.
 class Interruption {
  public:
   Interruption() {
     caughtSignal = 0;
 #ifdef _WIN32
     previousInterrupt_ = std::signal(SIGINT, noteSignal);
+    if (previousInterrupt_ == SIG_IGN) std::signal(SIGINT, SIG_IGN);
     previousTerminate_ = std::signal(SIGTERM, noteSignal);
+    if (previousTerminate_ == SIG_IGN) std::signal(SIGTERM, SIG_IGN);
 #else
     struct sigaction noting {};
     noting.sa_handler = noteSignal;
     sigemptyset(&noting.sa_mask);
     // Calls under way go on (SA_RESTART): a run in progress is finished.
     noting.sa_flags = SA_RESTART | SA_RESETHAND;
-    sigaction(SIGINT, &noting, &previousInterrupt_);
-    sigaction(SIGTERM, &noting, &previousTerminate_);
+    for (const auto& [signal, previous] :
+         {std::pair{SIGINT, &previousInterrupt_},
+          std::pair{SIGTERM, &previousTerminate_}}) {
+      sigaction(signal, nullptr, previous);
+      if (previous->sa_handler != SIG_IGN) {
+        sigaction(signal, &noting, nullptr);
+      }
+    }
 #endif
   }
   ~Interruption() {
