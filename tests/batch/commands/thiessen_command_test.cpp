@@ -645,5 +645,60 @@ TEST(ThiessenCommand, WriteRefusesAGaugeWithoutABlockAndASymbolicLink) {
   }
 }
 
+// An output that is one of the inputs, by any name, is a usage error before
+// any work; the input data file of --write is rewritten on purpose, and may
+// be named by another path.
+TEST(ThiessenCommand, AnOutputThatIsAnInputIsAUsageError) {
+  const std::string examples = KAJIYAMA_EXAMPLES;
+  struct Case {
+    const char* name;
+    std::vector<std::string> extra;
+    std::string error;  // empty: the call succeeds
+  };
+  const Case cases[] = {
+      {"--csv of the gauge table",
+       {"--csv", "gauges.csv"},
+       "kajiyama-batch: error: the output gauges.csv is the input "
+       "gauges.csv\n"},
+      {"--svg of the boundary by another path",
+       {"--svg", "./basin.geojson"},
+       "kajiyama-batch: error: the output ./basin.geojson is the input "
+       "basin.geojson\n"},
+      {"--csv of the input data file that --write rewrites",
+       {"--write", "hantan.dat", "--csv", "hantan.dat"},
+       "kajiyama-batch: error: the output hantan.dat is the input "
+       "hantan.dat\n"},
+      {"--csv and --svg into one file",
+       {"--csv", "out.txt", "--svg", "out.txt"},
+       "kajiyama-batch: error: the outputs out.txt and out.txt are one "
+       "file\n"},
+      {"--write of the input data file by another path",
+       {"--write", "./hantan.dat"},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    dir.write("gauges.csv", readFile(examples + "/hantan_gauges.csv"));
+    dir.write("basin.geojson", readFile(examples + "/hantan_basin.geojson"));
+    dir.write("hantan.dat", readFile(examples + "/hantan.dat"));
+    const auto before = filesUnder(dir.path());
+    std::vector<std::string> arguments = {
+        "thiessen", "--stations", "gauges.csv", "--boundary", "basin.geojson"};
+    arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+    const ProgramResult result = runBatch(dir.path(), arguments);
+    EXPECT_EQ(result.error, c.error);
+    if (!c.error.empty()) {
+      EXPECT_EQ(result.output, "");
+      EXPECT_EQ(result.status, 2);
+      EXPECT_EQ(filesUnder(dir.path()), before);
+    } else {
+      EXPECT_EQ(result.status, 0);
+      EXPECT_NE(dir.read("hantan.dat"), readFile(examples + "/hantan.dat"));
+      EXPECT_EQ(filesUnder(dir.path()).size(), before.size());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kajiyama::testing
