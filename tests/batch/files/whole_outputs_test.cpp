@@ -341,9 +341,8 @@ std::vector<std::pair<std::string, std::string>> resultsOfOneCopy() {
       dir.path(), {"run", "--out-dir", "out", "--csv", "--json", "in/h1.dat"});
   EXPECT_EQ(run.status, 0);
   std::vector<std::pair<std::string, std::string>> results;
-  for (const char* suffix :
-       {".json", ".out", ".runoff.csv", ".stations.csv", ".summary.csv"}) {
-    results.emplace_back(suffix, dir.read(std::string("out/h1") + suffix));
+  for (const auto& [name, bytes] : entriesUnder(dir.file("out"))) {
+    results.emplace_back(name.substr(std::string("h1").size()), bytes);
   }
   return results;
 }
