@@ -9,6 +9,7 @@
 #include "batch/files/file_bytes.h"
 #include "batch/files/replace_file.h"
 #include "batch/inputs/input_check.h"
+#include "batch/inputs/input_convert.h"
 
 namespace kajiyama::batch {
 
@@ -39,16 +40,11 @@ int convertInput(const ConvertOptions& options, std::ostream& err) {
     made = readInput(options.fromUtf8, bytes, messages) &&
            utf8ToEucKrFile(bytes, options.fromUtf8, input, messages);
   } else {
+    // What check says of the file made comes at the table's cells; its
+    // errors keep it unwritten.
     made = readInput(options.fromCsv, bytes, messages) &&
-           rainTableToInput(bytes, options.fromCsv, options.watershed, input,
-                            messages);
-    if (made) {
-      // What check says of the file made; its errors keep it unwritten.
-      const std::vector<Diagnostic> findings =
-          checkInput(input, options.output);
-      messages.insert(messages.end(), findings.begin(), findings.end());
-      made = checkStatus(findings) != CHECK_ERRORS;
-    }
+           convertRainTable(bytes, options.fromCsv, options.watershed,
+                            options.output, input, messages);
   }
   if (made) {
     if (const std::optional<FileFailure> failure = writeWholeFile(

@@ -44,7 +44,17 @@ std::optional<std::size_t> CsvTable::column(std::string_view name) const {
   return std::nullopt;
 }
 
-bool parseCsv(std::string_view bytes, CsvTable& table, TableError& error) {
+char otherSeparator(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  const std::string_view header = bytes.substr(0, bytes.find('\n'));
+  if (header.find(',') != std::string_view::npos) return 0;
+  if (header.find(';') != std::string_view::npos) return ';';
+  if (header.find('\t') != std::string_view::npos) return '\t';
+  return 0;
+}
+
+bool parseCsv(std::string_view bytes, CsvTable& table, TableError& error,
+              char separator) {
   table = {};
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   std::size_t pos = 0;
@@ -59,7 +69,8 @@ bool parseCsv(std::string_view bytes, CsvTable& table, TableError& error) {
     while (!ended) {
       std::size_t first = pos;
       while (first < bytes.size() &&
-             (bytes[first] == ' ' || bytes[first] == '\t')) {
+             (bytes[first] == ' ' ||
+              (bytes[first] == '\t' && separator != '\t'))) {
         ++first;
       }
       row.columns.push_back(static_cast<int>(first - lineStart + 1));
@@ -86,10 +97,11 @@ bool parseCsv(std::string_view bytes, CsvTable& table, TableError& error) {
           field.push_back(c);
         }
       }
-      while (pos < bytes.size() && bytes[pos] != ',' && bytes[pos] != '\n') {
+      while (pos < bytes.size() && bytes[pos] != separator &&
+             bytes[pos] != '\n') {
         field.push_back(bytes[pos++]);
       }
-      if (pos < bytes.size() && bytes[pos] == ',') {
+      if (pos < bytes.size() && bytes[pos] == separator) {
         ++pos;
       } else {
         if (pos < bytes.size()) ++pos;  // the LF

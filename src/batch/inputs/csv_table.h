@@ -39,8 +39,14 @@ struct CsvTable {
   std::optional<std::size_t> column(std::string_view name) const;
 };
 
-// Parses `bytes`; false with `error` set when a quoted field is not closed.
-bool parseCsv(std::string_view bytes, CsvTable& table, TableError& error);
+// Parses `bytes`, its fields separated by `separator`; false with `error`
+// set when a quoted field is not closed.
+bool parseCsv(std::string_view bytes, CsvTable& table, TableError& error,
+              char separator = ',');
+
+// The separator other than a comma that the header line of `bytes` seems to
+// use: ';' or TAB when the line holds one of them and no comma; 0 otherwise.
+char otherSeparator(std::string_view bytes);
 
 // The columns `names` of `table`, in that order; false with `error` naming
 // the first that is missing.

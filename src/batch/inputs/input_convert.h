@@ -32,17 +32,31 @@ struct WatershedFields {
 // The rainfall table `csv` (the file `file`): a header line and one row per
 // station and month with the columns station, name, area_km2, year, month,
 // rain_mm, and optionally heading (the station heading record; else
-// "STATION n : name"). Every station needs the same years, each with its twelve
-// months; a station's name and area are the same in each of its rows. A station
-// written 1 to 10 for every station takes that slot; otherwise the stations
-// take slots 1, 2, ... in the order they first appear, and a station code
-// of up to 10 ASCII bytes goes into the free columns of its year rows.
-// Every value is written with its decimal point, checked to fit its field
-// and to read back as the table's value (a value with more decimals than
-// fit is rounded, with a warning). False with errors in `messages` when the
-// table can't become an input data file.
+// "STATION n : name"), separated by commas, or by ';' (numbers then may
+// have a decimal comma, 12,5) or TABs where the header line names the
+// columns so. Every station needs the same years, each with its twelve
+// months; a station's name and area are the same in each of its rows. A
+// station written 1 to 10 for every station takes that slot; otherwise the
+// stations take slots 1, 2, ... in the order they first appear, and the
+// station code goes into the free columns of its year rows, which hold 10
+// bytes of EUC-KR. Every value is written with its decimal point, checked
+// to fit its field and to read back as the table's value (a value with
+// more decimals than fit is rounded, with a warning). False with errors in
+// `messages` when the table can't become an input data file. Each message
+// stands at the table's line and column, or under the program with the
+// option it is about.
 bool rainTableToInput(std::string_view csv, const std::string& file,
                       const WatershedFields& watershed, std::string& input,
+                      std::vector<Diagnostic>& messages);
+
+// rainTableToInput, then what check finds in the file made, to be written
+// as `output`: each finding placed at the table's cell (or the option of
+// the command line) its field came from, its place in the file made in its
+// text. False, and `input` empty, when the table can't become an input
+// data file or check finds an error in it.
+bool convertRainTable(std::string_view csv, const std::string& file,
+                      const WatershedFields& watershed,
+                      const std::string& output, std::string& input,
                       std::vector<Diagnostic>& messages);
 
 // The text of `value` for a field of `width` bytes that reads with

@@ -35,9 +35,12 @@ const std::string MADE =
     "1\n"
     "    1   0.35000\n";
 
+// The area is the option's: the message stands under the program, with
+// the place in the file that is not written.
 const std::string ZERO_AREA =
-    "in.dat:2:6: error: the watershed area is 0: the Thiessen weights divide "
-    "by it and the run stops with a floating-point fault\n";
+    "kajiyama-batch: error: --watershed-area: the watershed area is 0: the "
+    "Thiessen weights divide by it and the run stops with a floating-point "
+    "fault (in.dat line 2, column 6)\n";
 
 TEST(ConvertRefusal, AFileWithACheckErrorIsNotWritten) {
   struct Case {

@@ -198,39 +198,58 @@ TEST(RainTableTest, TablesThatCantBecomeAnInputFile) {
   struct Case {
     const char* name;
     std::map<int, std::string> replaced;
-    std::string message;
+    std::vector<std::string> messages;
   };
+  // S-2's twelve months of 2002, lines 27 to 38.
+  std::map<int, std::string> secondYear;
+  for (int m = 1; m <= 12; ++m) {
+    secondYear[26 + m] = "S-2,South,179.5,2002," + std::to_string(m) + ",3.1";
+  }
   const std::vector<Case> cases = {
       {"a month missing",
        {{20, ""}},
-       "rain.csv:14: error: station S-2 has no rain for month 7 of 2001\n"},
-      {"other years",
+       {"rain.csv:14:17: error: station S-2 has no rain for month 7 of "
+        "2001\n"}},
+      {"months missing",
+       {{20, ""}, {21, ""}, {22, ""}, {25, ""}},
+       {"rain.csv:14:17: error: station S-2 has no rain for months 7 to 9, "
+        "12 of 2001\n"}},
+      {"a year that one station lacks",
+       secondYear,
+       {"rain.csv:2:1: error: station N-1 has no rows for 2002, which "
+        "station S-2 has: the stations are summed year row by year row, so "
+        "every station needs the same years\n"}},
+      {"a year row of one month",
        {{14, "S-2,South,179.5,2002,1,3.1"}},
-       "rain.csv:14: error: station S-2 has the years 2001 to 2002 (2 years) "
-       "and station N-1 2001 to 2001 (1 year): the stations are summed year "
-       "row by year row, so every station needs the same years\n"},
+       {"rain.csv:2:1: error: station N-1 has no rows for 2002, which "
+        "station S-2 has: the stations are summed year row by year row, so "
+        "every station needs the same years\n",
+        "rain.csv:14:17: error: station S-2 has no rain for months 2 to 12 "
+        "of 2002\n",
+        "rain.csv:15:17: error: station S-2 has no rain for month 1 of "
+        "2001\n"}},
       {"a month twice",
        {{26, "S-2,South,179.5,2001,12,4"}},
-       "rain.csv:26: error: station S-2 has month 12 of 2001 twice\n"},
+       {"rain.csv:26:22: error: station S-2 has month 12 of 2001 twice\n"}},
       {"another area",
        {{15, "S-2,South,180,2001,2,3.1"}},
-       "rain.csv:15: error: station S-2 has the name `South` and area 180 "
-       "here and `South` and 179.5 at line 14: every row of a station gives "
-       "the same name and area\n"},
+       {"rain.csv:15:11: error: station S-2 has the name `South` and area "
+        "180 here and `South` and 179.5 at line 14: every row of a station "
+        "gives the same name and area\n"}},
       {"rain that is not a number",
        {{3, "N-1,North \xEB\xB6\x81,120.5,2001,2,2O.5"}},
-       "rain.csv:3: error: the rain_mm `2O.5` is not a number\n"},
+       {"rain.csv:3:28: error: the rain_mm `2O.5` is not a number\n"}},
       {"rain too wide",
        {{2, "N-1,North \xEB\xB6\x81,120.5,2001,1,123456"}},
-       "rain.csv:2: error: the rain of station N-1 in month 1 of 2001 123456 "
-       "does not fit the 6 columns of its field\n"},
+       {"rain.csv:2:28: error: the rain of station N-1 in month 1 of 2001 "
+        "123456 does not fit the 6 columns of its field\n"}},
       {"a month 13",
        {{2, "N-1,North \xEB\xB6\x81,120.5,2001,13,1"}},
-       "rain.csv:2: error: the month `13` is not 1 to 12\n"},
+       {"rain.csv:2:26: error: the month `13` is not 1 to 12\n"}},
       {"a column missing",
        {{1, "station,name,area,year,month,rain_mm"}},
-       "rain.csv:1: error: no column `area_km2`: the header line must name "
-       "the columns station,name,area_km2,year,month,rain_mm\n"},
+       {"rain.csv:1: error: no column `area_km2`: the header line must name "
+        "the columns station,name,area_km2,year,month,rain_mm\n"}},
   };
   for (const Case& c : cases) {
     std::string input;
@@ -238,8 +257,7 @@ TEST(RainTableTest, TablesThatCantBecomeAnInputFile) {
     EXPECT_FALSE(batch::rainTableToInput(rainTable(c.replaced), "rain.csv",
                                          WATERSHED, input, messages))
         << c.name;
-    EXPECT_EQ(formatted(messages), std::vector<std::string>{c.message})
-        << c.name;
+    EXPECT_EQ(formatted(messages), c.messages) << c.name;
     EXPECT_EQ(input, "") << c.name;
   }
 
@@ -253,8 +271,8 @@ TEST(RainTableTest, TablesThatCantBecomeAnInputFile) {
   EXPECT_EQ(
       formatted(messages),
       std::vector<std::string>{
-          "rain.csv: error: the watershed name `Dam \xF0\x9F\x98\x80` has "
-          "a character without an EUC-KR code\n"});
+          "kajiyama-batch: error: --watershed-name: the watershed name `Dam "
+          "\xF0\x9F\x98\x80` has a character without an EUC-KR code\n"});
   messages.clear();
   std::string longName;
   for (int i = 0; i < 7; ++i)
@@ -268,7 +286,7 @@ TEST(RainTableTest, TablesThatCantBecomeAnInputFile) {
   EXPECT_FALSE(
       batch::rainTableToInput(table, "rain.csv", WATERSHED, input, messages));
   EXPECT_EQ(formatted(messages),
-            std::vector<std::string>{"rain.csv:2: error: the name of station "
+            std::vector<std::string>{"rain.csv:2:5: error: the name of station "
                                      "N-1 `" +
                                      longName +
                                      "` is 42 bytes in EUC-KR; its field "
@@ -284,8 +302,8 @@ TEST(ConvertCommandTest, RoundedValueIsAWarning) {
                    "--watershed-area", "300", "--k", "0.35", "in.dat"});
   EXPECT_EQ(result.output, "");
   EXPECT_EQ(result.error,
-            "rain.csv:2: warning: the rain of station N-1 in month 1 of 2001 "
-            "is written 1234.6 to fit the 6 columns of its field\n");
+            "rain.csv:2:28: warning: the rain of station N-1 in month 1 of "
+            "2001 is written 1234.6 to fit the 6 columns of its field\n");
   EXPECT_EQ(result.status, 3);
   EXPECT_TRUE(dir.exists("in.dat"));
 }
@@ -298,15 +316,161 @@ TEST(ConvertCommandTest, WhatCheckSaysOfTheFileMade) {
       dir.path(), {"convert", "--from-csv", "rain.csv", "--watershed-name", "W",
                    "--watershed-area", "250", "--k", "0.35", "in.dat"});
   EXPECT_EQ(result.error,
-            "in.dat:2:6: warning: the station areas add up to 300.000 "
-            "km\xC2\xB2 and the watershed area is 250.000 km\xC2\xB2: the area "
-            "rainfall comes out scaled by 1.2000\n");
+            "kajiyama-batch: warning: --watershed-area: the station areas add "
+            "up to 300.000 km\xC2\xB2 and the watershed area is 250.000 "
+            "km\xC2\xB2: the area rainfall comes out scaled by 1.2000 (in.dat "
+            "line 2, column 6)\n");
   EXPECT_EQ(result.status, 3);
   EXPECT_EQ(
       runBatch(dir.path(), {"convert", "--from-csv", "rain.csv", "in.dat"})
           .status,
       2);
   EXPECT_EQ(runBatch(dir.path(), {"convert", "in.dat"}).status, 2);
+}
+
+// A table of one station, `code`, in `separator`-separated form: twelve
+// months of 2001 at 10 mm but month 7 at `july` (as written in the table)
+// and the other rows as `more` gives them.
+std::string oneStation(const std::string& code, char separator = ',',
+                       const std::string& july = "10.0",
+                       const std::string& more = "") {
+  const std::string s(1, separator);
+  std::string table = "station" + s + "name" + s + "area_km2" + s + "year" + s +
+                      "month" + s + "rain_mm\n";
+  for (int month = 1; month <= 12; ++month) {
+    std::string rain = month == 7 ? july : "10.0";
+    if (separator == ';' && month != 7) rain = "10,0";
+    table += code + s + "A" + s + "150" + s + "2001" + s +
+             std::to_string(month) + s + rain + "\n";
+  }
+  return table + more;
+}
+
+// The file convert makes of oneStation for a watershed of 150 km², with the
+// code's bytes in the free columns of the year row.
+std::string madeOf(const std::string& code, const std::string& july = "10.0") {
+  std::string row = code;
+  row.resize(10, ' ');
+  row += "2001 ";
+  for (int month = 1; month <= 12; ++month) {
+    const std::string value = month == 7 ? july : "10.0";
+    row += std::string(6 - value.size(), ' ') + value;
+  }
+  return "W\n    1   150.000\nSTATION 1 : A\n    1\nA\n    1   150.000\n" +
+         row + "\n1\n    1   0.35000\n";
+}
+
+// convert --from-csv end to end: the table's bytes, the status, standard
+// error and the input data file written (none: empty).
+TEST(ConvertCommandTest, TableCases) {
+  struct Case {
+    const char* name;
+    std::string table;
+    std::vector<std::string> options;  // beyond the watershed's three
+    int status;
+    std::string error;
+    std::string made;
+  };
+  std::string secondStation;
+  for (int month = 1; month <= 12; ++month) {
+    secondStation += "S2,B,150,2002," + std::to_string(month) + ",1.0\n";
+  }
+  const Case cases[] = {
+      {"commas", oneStation("ST-1"), {}, 0, "", madeOf("ST-1")},
+      {"semicolons and decimal commas",
+       oneStation("ST-1", ';', "12,5"),
+       {},
+       0,
+       "",
+       madeOf("ST-1", "12.5")},
+      {"TABs",
+       oneStation("ST-1", '\t', "12.5"),
+       {},
+       0,
+       "",
+       madeOf("ST-1", "12.5")},
+      {"semicolons and a column missing",
+       "station;name;area;year;month;rain_mm\n1;A;150;2001;1;10\n",
+       {},
+       1,
+       "rain.csv:1: error: no column `area_km2`: the header line must name "
+       "the columns station,name,area_km2,year,month,rain_mm; the table "
+       "looks separated by ';', not by commas\n",
+       ""},
+      {"a station code of 11 bytes",
+       oneStation("HANTAN-0001"),
+       {},
+       1,
+       "rain.csv:2:1: error: the station code `HANTAN-0001` is 11 bytes in "
+       "EUC-KR; its field holds 10\n",
+       ""},
+      {"a Hangul station code of 6 bytes in EUC-KR",
+       oneStation("\xEC\xB2\xA0\xEC\x9B\x90"
+                  "01"),
+       {},
+       0,
+       "",
+       madeOf("\xC3\xB6\xBF\xF8"
+              "01")},
+      {"a station code with a TAB",
+       oneStation("\"A\tB\""),
+       {},
+       1,
+       "rain.csv:2:1: error: the station code `A\\x09B` holds a control "
+       "character, which the free columns of a year row can't show\n",
+       ""},
+      {"a rainfall check warns of, at its cell",
+       oneStation("ST-1", ',', "1600"),
+       {},
+       3,
+       "rain.csv:8:19: warning: the rainfall of month 7 of year row 1 of "
+       "station block 1 is 1600 mm, outside 0 to 1500 mm (in.dat line 7, "
+       "column 52)\n",
+       madeOf("ST-1", "1600.0")},
+      {"a K check warns of, under its option",
+       oneStation("ST-1"),
+       {"--k", "2.5"},
+       3,
+       "kajiyama-batch: warning: --k: the watershed coefficient K is 2.5, "
+       "outside 0 to 2 (in.dat line 9, column 6)\n",
+       "W\n    1   150.000\nSTATION 1 : A\n    1\nA\n    1   150.000\n"
+       "ST-1      2001   10.0  10.0  10.0  10.0  10.0  10.0  10.0  10.0  10.0"
+       "  10.0  10.0  10.0\n1\n    1   2.50000\n"},
+      {"a station-year missing",
+       oneStation("S1", ',', "10.0", secondStation),
+       {},
+       1,
+       "rain.csv:2:1: error: station S1 has no rows for 2002, which station "
+       "S2 has: the stations are summed year row by year row, so every "
+       "station needs the same years\n"
+       "rain.csv:14:1: error: station S2 has no rows for 2001, which station "
+       "S1 has: the stations are summed year row by year row, so every "
+       "station needs the same years\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    dir.write("rain.csv", c.table);
+    std::vector<std::string> arguments = {
+        "convert", "--from-csv",       "rain.csv", "--watershed-name",
+        "W",       "--watershed-area", "150"};
+    if (c.options.empty()) {
+      arguments.insert(arguments.end(), {"--k", "0.35"});
+    } else {
+      arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    }
+    arguments.push_back("in.dat");
+    const ProgramResult result = runBatch(dir.path(), arguments);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.error, c.error);
+    EXPECT_EQ(result.status, c.status);
+    if (c.made.empty()) {
+      EXPECT_FALSE(dir.exists("in.dat"));
+    } else {
+      EXPECT_EQ(dir.read("in.dat"), c.made);
+    }
+  }
 }
 
 // The example's rainfall as a table gives the example's input data file.
