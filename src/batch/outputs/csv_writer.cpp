@@ -1,10 +1,16 @@
 #include "batch/outputs/csv_writer.h"
 
-#include "arithmetic/decimal_text.h"
+#include <charconv>
+
+#include "batch/outputs/number_text.h"
 
 namespace kajiyama::batch {
 
-std::string shortestFloat(float value) { return shortestText(value); }
+std::string shortestFloat(float value) {
+  std::string text;
+  appendShortest(text, value);
+  return text;
+}
 
 namespace {
 
@@ -61,21 +67,41 @@ std::string csvField(std::string_view text) {
   return out;
 }
 
+namespace {
+
+void appendInteger(std::string& out, int value) {
+  char text[16];
+  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// The bytes of the lines of a table, about: a year's or a month's fields.
+constexpr std::size_t BYTES_PER_FIELD = 10;
+
+}  // namespace
+
 std::string stationsCsv(const WatershedResult& result) {
   std::string out = "slot,station,year,month,rain_mm,weighted_mm\n";
+  std::size_t rows = 0;
   for (const StationResult& station : result.stations) {
-    const std::string head =
-        std::to_string(station.slot) + ',' + csvField(station.name) + ',';
+    rows += station.years.size() * MONTHS;
+  }
+  out.reserve(out.size() + rows * 6 * BYTES_PER_FIELD);
+  for (const StationResult& station : result.stations) {
+    std::string head;
+    appendInteger(head, station.slot);
+    head += ',';
+    head += csvField(station.name);
+    head += ',';
     for (std::size_t row = 0; row < station.years.size(); ++row) {
       const std::string year = csvField(station.years[row]) + ',';
       for (int month = 1; month <= MONTHS; ++month) {
         out += head;
         out += year;
-        out += std::to_string(month);
+        appendInteger(out, month);
         out += ',';
-        out += shortestFloat(station.rain[row][month - 1]);
+        appendShortest(out, station.rain[row][month - 1]);
         out += ',';
-        out += shortestFloat(station.weighted[row][month - 1]);
+        appendShortest(out, station.weighted[row][month - 1]);
         out += '\n';
       }
     }
@@ -87,16 +113,17 @@ std::string runoffCsv(const WatershedResult& result) {
   std::string out =
       "year,month,area_rain_mm,modified_rain_mm,runoff_height_mm,"
       "discharge_m3s\n";
+  out.reserve(out.size() + result.years.size() * MONTHS * 6 * BYTES_PER_FIELD);
   for (const RunoffYear& year : result.years) {
     const std::string label = csvField(year.label) + ',';
     for (int month = 1; month <= MONTHS; ++month) {
       const std::size_t m = static_cast<std::size_t>(month - 1);
       out += label;
-      out += std::to_string(month);
+      appendInteger(out, month);
       for (const float value : {year.areaRain[m], year.modifiedRain[m],
                                 year.runoffHeight[m], year.discharge[m]}) {
         out += ',';
-        out += shortestFloat(value);
+        appendShortest(out, value);
       }
       out += '\n';
     }
@@ -113,7 +140,7 @@ std::string summaryCsv(const WatershedResult& result) {
     out += std::to_string(month);
     for (const float value : {rows.total[m], rows.mean[m], rows.volume[m]}) {
       out += ',';
-      out += shortestFloat(value);
+      appendShortest(out, value);
     }
     out += '\n';
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "batch/outputs/csv_writer.h"
+#include "batch/outputs/number_text.h"
 #include "encoding/euc_kr.h"
 
 namespace kajiyama::batch {
@@ -29,6 +30,12 @@ constexpr const char* OBSERVED_COLOUR = "#d1495b";
 constexpr const char* REGIME_COLOUR = "#2e8b57";
 constexpr const char* GRID_COLOUR = "#d9d9d9";
 constexpr const char* TEXT_COLOUR = "#222222";
+
+// A coordinate or a length, to a tenth of a pixel, as svgCoordinate
+// gives it.
+void appendSvgCoordinate(std::string& out, double value) {
+  appendFixed(out, value, 1);
+}
 
 struct Svg {
   std::string out;
@@ -56,8 +63,8 @@ struct Svg {
 }  // namespace
 
 std::string svgCoordinate(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", value);
+  std::string text;
+  appendSvgCoordinate(text, value);
   return text;
 }
 
@@ -86,9 +93,8 @@ std::vector<double> axisTicks(double top, double step) {
 std::string axisTickLabel(double value, double step) {
   const int decimals =
       step >= 1.0 ? 0 : static_cast<int>(std::ceil(-std::log10(step)));
-  const int length = std::snprintf(nullptr, 0, "%.*f", decimals, value);
-  std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');
-  std::snprintf(text.data(), text.size() + 1, "%.*f", decimals, value);
+  std::string text;
+  appendFixed(text, value, decimals);
   return text;
 }
 
@@ -138,6 +144,9 @@ std::string svgText(std::string_view text) {
 std::string hydrographSvg(const WatershedResult& result,
                           const HydrographOptions& options) {
   Svg svg;
+  // About the bytes of the largest hydrographs: 30 years of monthly bars
+  // and points.
+  svg.out.reserve(40000);
   svg.out +=
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
@@ -209,12 +218,16 @@ std::string hydrographSvg(const WatershedResult& result,
       const double rain =
           std::max(0.0, static_cast<double>(result.years[y].areaRain[m]));
       const std::size_t index = y * MONTHS + m;
-      svg.out +=
-          "<rect x=\"" +
-          svgCoordinate(LEFT + slot * static_cast<double>(index) + slot * 0.1) +
-          "\" y=\"" + svgCoordinate(TOP) + "\" width=\"" +
-          svgCoordinate(slot * 0.8) + "\" height=\"" +
-          svgCoordinate(yOfR(rain) - TOP) + "\"/>\n";
+      svg.out += "<rect x=\"";
+      appendSvgCoordinate(
+          svg.out, LEFT + slot * static_cast<double>(index) + slot * 0.1);
+      svg.out += "\" y=\"";
+      appendSvgCoordinate(svg.out, TOP);
+      svg.out += "\" width=\"";
+      appendSvgCoordinate(svg.out, slot * 0.8);
+      svg.out += "\" height=\"";
+      appendSvgCoordinate(svg.out, yOfR(rain) - TOP);
+      svg.out += "\"/>\n";
     }
   }
   svg.out += "</g>\n";
@@ -226,10 +239,11 @@ std::string hydrographSvg(const WatershedResult& result,
   for (std::size_t y = 0; y < result.years.size(); ++y) {
     for (std::size_t m = 0; m < MONTHS; ++m) {
       const std::size_t index = y * MONTHS + m;
-      svg.out += svgCoordinate(xOf(index)) + "," +
-                 svgCoordinate(
-                     yOfQ(static_cast<double>(result.years[y].discharge[m]))) +
-                 " ";
+      appendSvgCoordinate(svg.out, xOf(index));
+      svg.out += ',';
+      appendSvgCoordinate(
+          svg.out, yOfQ(static_cast<double>(result.years[y].discharge[m])));
+      svg.out += ' ';
     }
   }
   svg.out += "\"/>\n";
