@@ -59,7 +59,14 @@ class SignalsHeldBack {
   sigset_t previous_;
 };
 #else
-struct SignalsHeldBack {};
+// Nothing to hold back where a process has no signal mask.
+class SignalsHeldBack {
+ public:
+  SignalsHeldBack() {}
+  ~SignalsHeldBack() {}
+  SignalsHeldBack(const SignalsHeldBack&) = delete;
+  SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
+};
 #endif
 
 #ifndef _WIN32
