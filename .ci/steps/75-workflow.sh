@@ -2,7 +2,8 @@
 # The real-data workflow of docs/workflow.md on the example: the rainfall
 # table converts to hantan.dat byte for byte, check finds nothing, evaluate
 # and calibrate run against the synthetic observed flows, the fitted file
-# checks clean, and the hydrograph with the observed flows renders.
+# checks clean, and the comparison's picture and the hydrograph with the
+# observed flows render.
 set -euo pipefail
 tools/install-deps.sh librsvg2-bin
 cmake -S . -B build -DKAJIYAMA_WARNINGS_AS_ERRORS=ON
@@ -16,7 +17,8 @@ trap 'rm -rf "$out"' EXIT
 cmp "$out/hantan.dat" examples/hantan.dat
 "$batch" check "$out/hantan.dat"
 "$batch" evaluate "$out/hantan.dat" \
-  --observed examples/hantan_observed_synthetic.csv --svg "$out/observed.svg"
+  --observed examples/hantan_observed_synthetic.csv --svg "$out/evaluation.svg" \
+  --hydrograph "$out/observed.svg"
 "$batch" calibrate "$out/hantan.dat" \
   --observed examples/hantan_observed_synthetic.csv --write "$out/fitted.dat"
 "$batch" check "$out/fitted.dat"
@@ -24,3 +26,5 @@ rsvg-convert -o "$out/observed.png" "$out/observed.svg"
 size=$(stat -c %s "$out/observed.png")
 echo "observed.png: ${size} bytes"
 test "$size" -gt 20000
+rsvg-convert -o "$out/evaluation.png" "$out/evaluation.svg"
+python3 tools/png_check.py "$out/evaluation.png" 900 700 16
