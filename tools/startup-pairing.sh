@@ -2,9 +2,10 @@
 # Times the whole kajiyama process on the largest input
 # (tests/data/largest.dat) against its floor: tools/largest_run_floor.c,
 # built static, which makes the run's file calls and nothing else. The
-# default build, the build with the C library linked in
-# (-DKAJIYAMA_STATIC_GLIBC=ON) and the floor alternate in every round, and
-# each build's ratio is the median of its rounds' own ratios to the floor.
+# default build (on Linux a static PIE, the C library linked in), the build
+# with the C library shared (-DKAJIYAMA_STATIC_GLIBC=OFF) and the floor
+# alternate in every round, and each build's ratio is the median of its
+# rounds' own ratios to the floor.
 # Also the peak resident set of each. First with a report that each run
 # creates, then with the old report of the run before, which each rerun
 # cuts (a cut that waits for the file system).
@@ -12,9 +13,10 @@
 #   tools/startup-pairing.sh [-r ROUNDS] [LABEL=KAJIYAMA_BINARY...]
 #
 # Defaults: 400 rounds; build-release/kajiyama and
-# build-static-glibc/kajiyama, each configured and built as Release when
-# it is missing. Builds given on the command line run instead, in the same
-# rounds.
+# build-shared-glibc/kajiyama, each configured and built as Release when
+# it is missing (the first with the C library linked in said in so many
+# words, so that a build folder of an older default can't pass for it).
+# Builds given on the command line run instead, in the same rounds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -46,10 +48,10 @@ build() {
 
 binaries=("$@")
 if [ "${#binaries[@]}" -eq 0 ]; then
-  build build-release
-  build build-static-glibc -DKAJIYAMA_STATIC_GLIBC=ON
+  build build-release -DKAJIYAMA_STATIC_GLIBC=ON
+  build build-shared-glibc -DKAJIYAMA_STATIC_GLIBC=OFF
   binaries=("default=$root/build-release/kajiyama"
-    "static C library=$root/build-static-glibc/kajiyama")
+    "shared C library=$root/build-shared-glibc/kajiyama")
 fi
 for i in "${!binaries[@]}"; do
   label=${binaries[i]%%=*}
