@@ -10,7 +10,9 @@
 # memory and, for the scaling, the machine's own ceiling: how a loop that
 # only computes scales over the cores when it takes its items from one
 # shared counter as the batch does (tools/counter_loop.cpp), alone and on
-# every core. The measures take turns in ROUNDS rounds (default 5).
+# every core; and, for the outputs, their floor: the same files created and
+# written with nothing computed (tools/output_files_floor.c). The measures
+# take turns in ROUNDS rounds (default 5).
 #
 #   [ROUNDS=R] tools/bench_batch.sh [BUILD_DIR] [N]
 set -euo pipefail
@@ -26,6 +28,7 @@ trap 'rm -rf "$work"' EXIT
 cxx=${CXX:-c++}
 "$cxx" -O2 -std=c++20 -o "$work/spawn_each" tools/spawn_each.cpp
 "$cxx" -O2 -std=c++20 -pthread -o "$work/counter_loop" tools/counter_loop.cpp
+"${CC:-cc}" -O2 -std=c99 -o "$work/output_files_floor" tools/output_files_floor.c
 
 mkdir -p "$work/in" "$work/answers" "$work/console"
 for ((i = 0; i < count; ++i)); do
@@ -82,6 +85,12 @@ for ((round = 0; round < rounds; ++round)); do
     --out-dir "$work/one" "${inputs[@]}")"
   echo "outputs $(once "$work/outputs" "$batch" run --quiet --jobs 1 \
     --csv --json --svg --out-dir "$work/outputs" "${inputs[@]}")"
+  # The outputs' files of the round before, by their sizes.
+  mapfile -t sizes < <(find "$work/outputs" -name 'w0000.*' ! -name '*.out' \
+    -printf '%s\n')
+  rm -rf "$work/files" && mkdir "$work/files"
+  echo "files $(once "" "$work/output_files_floor" "$work/files" "$count" \
+    "${sizes[@]}")"
   echo "all $(once "$work/all" "$batch" run --quiet --jobs "$cores" \
     --out-dir "$work/all" "${inputs[@]}")"
   echo "spread $(once spread "$batch" run --quiet --jobs "$cores" \
@@ -125,7 +134,9 @@ print(f"  kajiyama-batch --jobs 1:           {rate('one'):8.1f} runs/s, {cpu('on
       f"  ({ratio('console', 'one'):.2f}x the console program's throughput, "
       f"{ratio('console', 'one', 1):.2f}x in CPU time)")
 print(f"  the same with --csv --json --svg:  {rate('outputs'):8.1f} runs/s"
-      f"  ({ratio('outputs', 'one'):.2f}x the time a run without them)")
+      f"  ({ratio('outputs', 'one'):.2f}x the time a run without them; their files"
+      f" alone {ratio('files', 'one'):.2f}x, so the floor is"
+      f" {1 + ratio('files', 'one'):.2f}x)")
 loop = ratio('loopOne', 'loopAll')
 print(f"  a loop that only computes, items from one shared counter:"
       f" {cores} threads {loop:.1f}x one thread ({loop / cores:.2f} x cores: the machine's ceiling)")
