@@ -48,7 +48,11 @@ int evaluate(const EvaluateOptions& options, std::ostream& out,
     messages.push_back(
         {options.observed, 0, 0, Severity::kError,
          "no month of the observed flows matches a computed month (the "
-         "computed years are those of the year labels)"});
+         "computed years are those of the year labels): of " +
+             std::to_string(counts.rows) +
+             (counts.rows == 1 ? " row, " : " rows, ") +
+             std::to_string(counts.outside) + " outside the computed years, " +
+             std::to_string(counts.missing) + " missing"});
     return failed();
   }
   const FlowMetrics metrics = flowMetrics(pairs.observed, pairs.computed);

@@ -309,6 +309,8 @@ TEST(EvaluateCommandTest, Failures) {
   dir.write("month13.csv", "year,month,discharge_m3s\n2001,1,1.0\n2001,13,2\n");
   dir.write("nocolumn.csv", "year,month,flow\n2001,1,1.0\n");
   dir.write("other.csv", "year,month,discharge_m3s\n1999,1,1.0\n");
+  dir.write("none-flowing.csv",
+            "year,month,discharge_m3s\n2001,1,NA\n2002,5,\n1999,1,1.0\n");
   dir.write("twice.csv", "year,month,discharge_m3s\n2001,1,1.0\n2001,1,2\n");
   dir.write("code.csv",
             "year,month,discharge_m3s\n2001,1,1.0\n2001,2,-999\n2001,3,-0.5\n"
@@ -356,7 +358,13 @@ TEST(EvaluateCommandTest, Failures) {
        "word.csv:2:8: error: the discharge `dry` is not a number\n"},
       {{"in.dat", "--observed", "other.csv"},
        "other.csv: error: no month of the observed flows matches a computed "
-       "month (the computed years are those of the year labels)\n"},
+       "month (the computed years are those of the year labels): of 1 row, "
+       "1 outside the computed years, 0 missing\n"},
+      // Rows of the computed years, none with a flow.
+      {{"in.dat", "--observed", "none-flowing.csv"},
+       "none-flowing.csv: error: no month of the observed flows matches a "
+       "computed month (the computed years are those of the year labels): "
+       "of 3 rows, 1 outside the computed years, 2 missing\n"},
       {{"in.dat", "--observed", "none.csv"},
        "kajiyama-batch: error: cannot open none.csv: No such file or "
        "directory\n"},
