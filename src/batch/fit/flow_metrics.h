@@ -92,7 +92,7 @@ struct FlowMetrics {
   double rmse = 0.0;
   std::optional<double> r;
   std::optional<double> alpha;  // of KGE
-  std::optional<double> beta;   // of KGE and KGE′
+  std::optional<double> beta;   // c̄/ō, of KGE and KGE′; wherever Σo != 0
   std::optional<double> kge2012;
   std::optional<double> gamma;  // of KGE′
   std::optional<double> logNse;
