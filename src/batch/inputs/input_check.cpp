@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -855,20 +856,6 @@ class Checker {
     }
   }
 
-  // The column of the decimal point in month `month` of `row`, 0 when the
-  // field has none.
-  static int pointColumn(std::string_view row, int month) {
-    const input::FieldColumns field = input::monthField(month);
-    const auto first = static_cast<std::size_t>(field.first - 1);
-    if (first >= row.size()) return 0;
-    const std::string_view bytes =
-        row.substr(first, static_cast<std::size_t>(field.width));
-    const std::size_t point = bytes.find('.');
-    return point == std::string_view::npos
-               ? 0
-               : field.first + static_cast<int>(point);
-  }
-
   // The `width` bytes of `row` from column `first` on, blanks past its end
   // (where the record layer ends the field).
   static std::string fieldBytes(std::string_view row, int first, int width) {
@@ -903,10 +890,54 @@ class Checker {
   void checkAlignment(const Block& block, const std::string& name) {
     const std::size_t rows = block.rows.size();
     if (rows < 3) return;
+    // The column of the first point in each month of each row, 0 for none:
+    // one pass over the month columns of a row.
+    constexpr int FIRST_COLUMN = input::monthField(1).first;
+    constexpr int LAST_COLUMN = input::readColumns(input::YEAR_ROW);
+    constexpr int WIDTH = input::monthField(1).width;
+    static_assert(input::monthField(MONTHS).first ==
+                  FIRST_COLUMN + (MONTHS - 1) * WIDTH);
+    std::vector<std::array<int, MONTHS>> pointsOf(rows);
+    bool ragged = false;
+    for (std::size_t y = 0; y < rows; ++y) {
+      const std::string_view row = block.rows[y];
+      std::array<int, MONTHS>& points = pointsOf[y];
+      points.fill(0);
+      const int end = std::min(LAST_COLUMN, static_cast<int>(row.size()));
+      const auto mark = [&points](int column) {
+        int& point =
+            points[static_cast<std::size_t>((column - FIRST_COLUMN) / WIDTH)];
+        if (point == 0) point = column;
+      };
+      int column = FIRST_COLUMN;
+      if constexpr (std::endian::native == std::endian::little) {
+        // Eight bytes at a time: the bytes equal to '.' are those whose
+        // XOR with it is 0 (the zero-byte test without carries between
+        // bytes), the first in the lowest bits.
+        constexpr std::uint64_t POINTS = 0x2E2E2E2E2E2E2E2Eu;
+        constexpr std::uint64_t LOW = 0x7F7F7F7F7F7F7F7Fu;
+        for (; column + 7 <= end; column += 8) {
+          std::uint64_t word;
+          std::memcpy(&word, row.data() + column - 1, 8);
+          const std::uint64_t x = word ^ POINTS;
+          std::uint64_t found = ~(((x & LOW) + LOW) | x | LOW);
+          for (; found != 0; found &= found - 1) {
+            mark(column + std::countr_zero(found) / 8);
+          }
+        }
+      }
+      for (; column <= end; ++column) {
+        if (row[static_cast<std::size_t>(column - 1)] == '.') mark(column);
+      }
+      ragged = ragged || (y > 0 && points != pointsOf[y - 1]);
+    }
+    // Every row's points in the same columns, as in most files: nothing is
+    // out of line.
+    if (!ragged) return;
     std::vector<int> points(rows);
     for (int month = 1; month <= MONTHS; ++month) {
       for (std::size_t y = 0; y < rows; ++y) {
-        points[y] = pointColumn(block.rows[y], month);
+        points[y] = pointsOf[y][static_cast<std::size_t>(month - 1)];
       }
       for (std::size_t y = 1; y + 1 < rows; ++y) {
         if (points[y] == 0) continue;
