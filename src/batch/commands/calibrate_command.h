@@ -18,13 +18,20 @@ struct CalibrateOptions {
   std::vector<std::string> missingValues;  // --missing-value V, each
   double low = 0.0;                        // --k-range A B
   double high = 2.0;
-  std::string write;  // --write INPUT2, empty for none
+  std::string objective = "nse";  // --objective
+  std::string period;             // --period FROM-TO, empty for every year
+  std::string validate;           // --validate FROM-TO, empty for none
+  double tolerance = 0.01;        // --tolerance: of the interval of K
+  std::string write;              // --write INPUT2, empty for none
+  std::string profileCsv;         // --profile-csv FILE
+  std::string profileSvg;         // --profile-svg FILE
   bool json = false;
 };
 
 // Writes the best K and the measures there to `out` and, with `write`, the
 // input with that K; returns 0, or 1 after writing the reason to `err` (2
-// for a range whose A is above its B).
+// for a command line it can't take: a range, a period, an objective or a
+// tolerance). A best K at an end of the range is a warning on `err`.
 int calibrateInput(const CalibrateOptions& options, std::ostream& out,
                    std::ostream& err);
 

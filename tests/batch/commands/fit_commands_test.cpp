@@ -257,14 +257,16 @@ TEST(FitCommandsJson, NamesOfAnyBytesGiveValidJson) {
       runBatch(dir.path(),
                {"calibrate", "in.dat", "--observed", "obs\xFF.csv", "--k-range",
                 "0.35", "0.35", "--write", "fit\xE2\x82.dat", "--json"});
-  EXPECT_EQ(calibrate.output.substr(0, calibrate.output.find("\"nse\"")),
+  EXPECT_EQ(calibrate.output.substr(0, calibrate.output.find("\"nse\":")),
             "{\n"
             "  \"input\": \"in.dat\",\n"
             "  \"observed\": \"obs\xEF\xBF\xBD.csv\",\n"
+            "  \"objective\": \"nse\",\n"
             "  \"k_range\": [\n"
             "    0.35,\n"
             "    0.35\n"
             "  ],\n"
+            "  \"period\": null,\n"
             "  \"k\": 0.35,\n"
             "  \"k_read\": 0.35,\n"
             "  \"runs\": 1,\n"
@@ -442,6 +444,7 @@ TEST(CalibrateCommandTest, FindsTheCoefficientAndWritesItIn) {
             "  MAE         0.000 m\xC2\xB3/s\n"
             "  RMSE        0.000 m\xC2\xB3/s\n"
             "  ratings: Moriasi et al. (2007), monthly streamflow\n"
+            "  K with NSE within 0.01 of the best: 0.37828 to 0.50383\n"
             "fitted.dat: written with K = 0.43700\n");
   EXPECT_EQ(result.error, "");
   EXPECT_EQ(result.status, 0);
@@ -449,24 +452,41 @@ TEST(CalibrateCommandTest, FindsTheCoefficientAndWritesItIn) {
             fixtureWith({{17, closingRecord("0.43700")}}));
   EXPECT_EQ(runBatch(dir.path(), {"check", "fitted.dat"}).status, 0);
 
-  // A range that leaves the best K out ends at its nearer end.
+  // A range that leaves the best K out ends at its nearer end, with a
+  // warning that names it.
   const ProgramResult ranged =
       runBatch(dir.path(), {"calibrate", "in.dat", "--observed", "obs.csv",
                             "--k-range", "0.5", "0.9", "--json"});
   EXPECT_EQ(ranged.status, 0);
-  EXPECT_EQ(ranged.output.substr(0, ranged.output.find("\"nse\"")),
+  EXPECT_EQ(ranged.output.substr(0, ranged.output.find("\"nse\":")),
             "{\n"
             "  \"input\": \"in.dat\",\n"
             "  \"observed\": \"obs.csv\",\n"
+            "  \"objective\": \"nse\",\n"
             "  \"k_range\": [\n"
             "    0.5,\n"
             "    0.9\n"
             "  ],\n"
+            "  \"period\": null,\n"
             "  \"k\": 0.5,\n"
             "  \"k_read\": 0.35,\n"
-            "  \"runs\": 63,\n"
+            "  \"runs\": 235,\n"
             "  \"months\": 24,\n"
             "  ");
+  const std::string warning =
+      "K = 0.50000 is the low end of --k-range 0.5 0.9: NSE may still rise "
+      "below it";
+  EXPECT_EQ(ranged.error, "in.dat: warning: " + warning + "\n");
+  EXPECT_NE(ranged.output.find("  \"warnings\": [\n"
+                               "    {\n"
+                               "      \"column\": null,\n"
+                               "      \"file\": \"in.dat\",\n"
+                               "      \"line\": null,\n"
+                               "      \"severity\": \"warning\",\n"
+                               "      \"text\": \"" +
+                               warning + "\"\n    }\n  ]\n}\n"),
+            std::string::npos)
+      << ranged.output;
 
   const ProgramResult reversed =
       runBatch(dir.path(), {"calibrate", "in.dat", "--observed", "obs.csv",
@@ -523,35 +543,55 @@ TEST(CalibrateCommandTest, WritesTheClosingRecordTheRunRead) {
   EXPECT_EQ(dir.read("fitted.dat"), withK("0.43700"));
 }
 
-// Each end of --k-range must be a K the closing record can hold, and the
-// range must not run backwards; a range refused writes nothing. Each range
-// taken is searched, and the K found is written.
+// Each end of --k-range must be a K the closing record can hold, from 0
+// up, and the range must not run backwards or fall between two K the
+// record holds; a range refused writes nothing. Each range taken is
+// searched, and the K found is written.
 TEST(CalibrateCommandTest, KRangeTakesOnlyWhatTheClosingRecordHolds) {
   const TempDir dir;
   dir.write("obs.csv", flowsOfTheRunAt(dir, "0.43700"));
   dir.write("in.dat", fixtureWith());
-  const std::string outside =
-      " is outside -999.99994 to 9999.99902, the K that the closing record's "
-      "F10.5 field holds\n";
+  const std::string above =
+      " is above 9999.99902, the largest K that the closing record's F10.5 "
+      "field holds\n";
+  const std::string negative =
+      ": K below 0 makes the runoff exceed the rainfall (by 138.6 \xC3\x97 "
+      "|K| mm a month or more): A must be at least 0\n";
   const std::string usage = "kajiyama-batch: error: --k-range";
   const struct {
     std::string low, high;
-    std::string error;    // empty: the range is searched
-    std::string written;  // the closing record's K field written
+    std::string error;         // empty: the range is searched
+    std::string written;       // the closing record's K field written
+    std::string warning = {};  // of a K found at an end of the range
   } cases[] = {
       {"0", "inf", usage + " takes finite numbers, not inf\n", ""},
       {"nan", "1", usage + " takes finite numbers, not nan\n", ""},
       {"-inf", "0", usage + " takes finite numbers, not -inf\n", ""},
-      {"1e308", "1e308", usage + ": 1e+308" + outside, ""},
-      {"-1e9", "1e9", usage + ": -1e+09" + outside, ""},
-      {"-999.99995", "0", usage + ": -999.99995" + outside, ""},  // -1000
-      {"0", "9999.99903", usage + ": 9999.99903" + outside, ""},
+      {"-1", "2", usage + negative, ""},
+      {"-0.00001", "2", usage + negative, ""},
+      {"0", "-1", usage + negative, ""},
+      {"-1e9", "1e9", usage + negative, ""},
+      {"-999.99994", "9999.99902", usage + negative, ""},
+      {"1e308", "1e308", usage + ": 1e+308" + above, ""},
+      {"0", "100000", usage + ": 100000" + above, ""},
+      {"0", "9999.99903", usage + ": 9999.99903" + above, ""},
       {"5", "1", usage + " A B needs A <= B\n", ""},
-      // The whole of what the field holds, and its two ends alone.
-      {"-999.99994", "9999.99902", "", "   0.43700"},
-      {"-999.99994", "-999.99994", "", "-999.99994"},
+      {"0.123451", "0.123459",
+       usage + ": no K from 0.123451 to 0.123459 is one the closing record's "
+               "F10.5 field holds: it holds K in steps of 0.00001\n",
+       ""},
+      // The whole of what the field holds from 0, and its two ends alone.
+      {"0", "9999.99902", "", "   0.43700"},
+      {"-0", "0", "", "   0.00000"},
       {"9999.99902", "9999.99902", "", "9999.99902"},
       {"0.2", "0.6", "", "   0.43700"},
+      // Ends between two held K: the K inside them.
+      {"0.437004", "0.5", "", "   0.43701",
+       "in.dat: warning: K = 0.43701 is the low end of --k-range 0.437004 "
+       "0.5: NSE may still rise below it\n"},
+      {"0.1", "0.436996", "", "   0.43699",
+       "in.dat: warning: K = 0.43699 is the high end of --k-range 0.1 "
+       "0.436996: NSE may still rise above it\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.low + " " + c.high);
@@ -560,13 +600,14 @@ TEST(CalibrateCommandTest, KRangeTakesOnlyWhatTheClosingRecordHolds) {
     const ProgramResult result = runBatch(
         dir.path(), {"calibrate", "in.dat", "--observed", "obs.csv",
                      "--k-range", c.low, c.high, "--write", "out.dat"});
-    EXPECT_EQ(result.error, c.error);
     if (!c.error.empty()) {
+      EXPECT_EQ(result.error, c.error);
       EXPECT_EQ(result.output, "");
       EXPECT_EQ(result.status, 2);
       EXPECT_EQ(filesUnder(dir.path()), before);
       continue;
     }
+    EXPECT_EQ(result.error, c.warning);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(dir.read("out.dat"), fixtureWith({{17, "    2" + c.written}}));
     std::remove(dir.file("out.dat").c_str());
