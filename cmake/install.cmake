@@ -60,6 +60,7 @@ if(KAJIYAMA_HAVE_BATCH)
             ${PROJECT_SOURCE_DIR}/docs/workflow.md
             ${PROJECT_SOURCE_DIR}/docs/batch-run.schema.json
             ${PROJECT_SOURCE_DIR}/docs/evaluate.schema.json
+            ${PROJECT_SOURCE_DIR}/docs/calibrate.schema.json
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
   # The rainfall table, the observed flows, the gauges and the boundary of
   # the example.

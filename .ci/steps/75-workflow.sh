@@ -2,8 +2,8 @@
 # The real-data workflow of docs/workflow.md on the example: the rainfall
 # table converts to hantan.dat byte for byte, check finds nothing, evaluate
 # and calibrate run against the synthetic observed flows, the fitted file
-# checks clean, and the comparison's picture and the hydrograph with the
-# observed flows render.
+# checks clean, and the comparison's picture, the hydrograph with the
+# observed flows and the profile of NSE over K render.
 set -euo pipefail
 tools/install-deps.sh librsvg2-bin
 cmake -S . -B build -DKAJIYAMA_WARNINGS_AS_ERRORS=ON
@@ -22,6 +22,11 @@ cmp "$out/hantan.dat" examples/hantan.dat
 "$batch" calibrate "$out/hantan.dat" \
   --observed examples/hantan_observed_synthetic.csv --write "$out/fitted.dat"
 "$batch" check "$out/fitted.dat"
+"$batch" calibrate "$out/hantan.dat" \
+  --observed examples/hantan_observed_synthetic.csv --period 1981-1986 \
+  --validate 1987-1992 --profile-csv "$out/k.csv" --profile-svg "$out/k.svg"
+rsvg-convert -o "$out/k.png" "$out/k.svg"
+test "$(stat -c %s "$out/k.png")" -gt 20000
 rsvg-convert -o "$out/observed.png" "$out/observed.svg"
 size=$(stat -c %s "$out/observed.png")
 echo "observed.png: ${size} bytes"

@@ -247,20 +247,33 @@ std::optional<std::string> evaluateRun(const RunData& run,
 // "") when the input's run fails, ("fit", why) when no K can be fitted.
 std::tuple<std::string, std::string> calibrateInput(
     const std::string& input, const std::vector<ObservedRow>& rows, double low,
-    double high) {
+    double high, const std::string& objective, double tolerance) {
   const std::vector<batch::ObservedMonth> observed = observedMonths(rows);
   batch::DischargeModel model;
   std::vector<Diagnostic> messages;
   if (!model.load(input, messages)) return {"run", ""};
+  batch::CalibrationSettings settings;
+  settings.low = low;
+  settings.high = high;
+  settings.objective =
+      batch::objectiveNamed(objective).value_or(batch::Objective::kNse);
+  settings.tolerance = tolerance;
   batch::Calibration result;
-  if (!batch::calibrate(model, observed, low, high, result, messages)) {
+  if (!batch::calibrate(model, observed, settings, result, messages)) {
     return {"fit", messages.back().text};
   }
   nlohmann::ordered_json json;
+  json["objective"] = objective;
   json["k"] = batch::jsonNumber(result.k);
   json["k_read"] = batch::jsonNumber(model.coefficient());
   json["runs"] = result.runs;
   json.update(batch::metricsJson(result.metrics));
+  json["k_interval"] = {batch::jsonNumber(result.intervalLow),
+                        batch::jsonNumber(result.intervalHigh)};
+  json["tolerance"] = tolerance;
+  json["at_range_end"] = result.atLowEnd    ? "low"
+                         : result.atHighEnd ? "high"
+                                            : "";
   return {"ok", json.dump()};
 }
 
@@ -413,11 +426,13 @@ PYBIND11_MODULE(_core, module) {
   module.def(
       "calibrate",
       [](const std::string& input, const std::vector<ObservedRow>& rows,
-         double low, double high) {
+         double low, double high, const std::string& objective,
+         double tolerance) {
         const py::gil_scoped_release unlocked;
-        return calibrateInput(input, rows, low, high);
+        return calibrateInput(input, rows, low, high, objective, tolerance);
       },
       py::arg("input"), py::arg("observed"), py::arg("low"), py::arg("high"),
+      py::arg("objective"), py::arg("tolerance"),
       "The fit of calibrate --json: ('ok', JSON text), ('run', '') or "
       "('fit', why).");
 }

@@ -3,6 +3,7 @@ kajiyama-batch evaluate --json and calibrate --json."""
 
 import json
 import math
+import warnings
 
 import numpy
 import pandas
@@ -90,17 +91,43 @@ def test_evaluate_runs_an_input_it_is_given():
         kajiyama.evaluate(kajiyama.run(HANTAN), OBSERVED)
 
 
-@pytest.mark.parametrize("k_range", [(0, 2), (0.3, 0.4), (1.0, 1.5)])
-def test_calibrate_gives_the_subcommands_fit(k_range):
+@pytest.mark.parametrize("k_range,objective,end", [
+    ((0, 2), "nse", ""),
+    ((0.3, 0.4), "nse", ""),
+    ((0.3, 0.35), "nse", "high"),
+    ((1.0, 1.5), "nse", "low"),
+    ((0, 9999.99902), "kge", ""),
+    ((0, 2), "kge2012", ""),
+    ((0, 2), "lognse", ""),
+])
+def test_calibrate_gives_the_subcommands_fit(k_range, objective, end):
     expected = subcommand_json("calibrate", HANTAN, "--observed", OBSERVED,
-                               "--k-range", *k_range)
-    fit = kajiyama.calibrate(HANTAN, observed_frame(), k_range=k_range)
+                               "--k-range", *k_range, "--objective",
+                               objective)
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        fit = kajiyama.calibrate(HANTAN, observed_frame(), k_range=k_range,
+                                 objective=objective)
     assert fit.k_range == tuple(expected["k_range"])
+    assert fit.objective == expected["objective"] == objective
     for key in ["k", "k_read", "runs"] + EVALUATE_KEYS[1:]:
         assert getattr(fit, key) == expected[key], key
+    assert fit.k_interval == (expected["k_interval"]["low"],
+                              expected["k_interval"]["high"])
+    assert fit.tolerance == expected["k_interval"]["tolerance"] == 0.01
     assert k_range[0] <= fit.k <= k_range[1]
-    assert kajiyama.calibrate(HANTAN.read_bytes(), OBSERVED,
-                              k_range=k_range) == fit
+    # A K at an end of the range: a warning of the subcommand's and one of
+    # Python's.
+    assert fit.at_range_end == end
+    assert [str(w.message) for w in caught] == (
+        [f"K = {fit.k:.5f} is the {end} end of k_range={k_range!r}: the "
+         "best K may lie beyond it"] if end else [])
+    assert any(end + " end of --k-range" in w["text"]
+               for w in expected["warnings"]) == bool(end)
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        assert kajiyama.calibrate(HANTAN.read_bytes(), OBSERVED,
+                                  k_range=k_range, objective=objective) == fit
 
 
 def test_the_fitted_k_evaluates_to_the_fits_measures(tmp_path):
@@ -175,9 +202,14 @@ def test_no_matching_month():
 @pytest.mark.parametrize("k_range,problem", [
     ((2, 0), "--k-range A B needs A <= B"),
     ((0, math.inf), "--k-range takes finite numbers, not inf"),
-    ((1e308, 1e308), "--k-range: 1e+308 is outside -999.99994 to "
-     "9999.99902, the K that the closing record's F10.5 field holds"),
-], ids=["reversed", "infinite", "too large"])
+    ((1e308, 1e308), "--k-range: 1e+308 is above 9999.99902, the largest K "
+     "that the closing record's F10.5 field holds"),
+    ((-1, 2), "--k-range: K below 0 makes the runoff exceed the rainfall "
+     "(by 138.6 × |K| mm a month or more): A must be at least 0"),
+    ((0.123451, 0.123459), "--k-range: no K from 0.123451 to 0.123459 is "
+     "one the closing record's F10.5 field holds: it holds K in steps of "
+     "0.00001"),
+], ids=["reversed", "infinite", "too large", "below 0", "between two K"])
 def test_a_range_the_subcommand_refuses(k_range, problem):
     with pytest.raises(ValueError) as caught:
         kajiyama.calibrate(HANTAN, OBSERVED, k_range=k_range)
@@ -192,8 +224,10 @@ def test_a_range_the_subcommand_refuses(k_range, problem):
     ({"k_range": (0, math.nan)}, ValueError, "not nan"),
     ({"k_range": 5}, TypeError, "k_range must be two numbers"),
     ({"k_range": (0, 1, 2)}, TypeError, "k_range must be two numbers"),
-    ({"objective": "kge"}, ValueError, 'objective must be "nse"'),
-], ids=["nan", "one number", "three", "objective"])
+    ({"objective": "rmse"}, ValueError,
+     "objective must be one of nse, kge, kge2012, lognse, not 'rmse'"),
+    ({"tolerance": -0.1}, ValueError, "tolerance must be a finite number"),
+], ids=["nan", "one number", "three", "objective", "tolerance"])
 def test_calibrate_arguments(arguments, error, message):
     with pytest.raises(error, match=message):
         kajiyama.calibrate(HANTAN, OBSERVED, **arguments)

@@ -298,6 +298,11 @@ int calibrateInput(const CalibrateOptions& options, std::ostream& out,
   }
 
   KProfile profile;
+  profile.title =
+      options.input + " \xE2\x80\x94 " + std::string(name.label) +
+      " over K, fitted to " +
+      (period ? spanText(*period) : std::string("every year")) +
+      (validation ? ", validated on " + spanText(*validation) : std::string());
   profile.objective = *objective;
   profile.points = result.profile;
   profile.best = result.k;
@@ -328,6 +333,7 @@ int calibrateInput(const CalibrateOptions& options, std::ostream& out,
   }
   if (options.json) {
     nlohmann::ordered_json json;
+    json["schema_version"] = CALIBRATE_SCHEMA_VERSION;
     json["input"] = options.input;
     json["observed"] = options.observed;
     json["objective"] = name.key;
@@ -396,6 +402,13 @@ void addCalibrateCommand(CLI::App& app, int& exitStatus) {
       "ln(1 + K) over the range, then grids ten times finer around the "
       "best down to the step of the closing record's K field, every K "
       "tried one the field holds.");
+  command->footer(
+      std::string(MEASURES_HELP) +
+      "\nA best K at an end of the range is a warning. Exit status: 0 when K "
+      "was found (and written), 1 when a file or a run fails or a period "
+      "has no observed month, 2 for a usage error (a range with K below 0 "
+      "or above 9999.99902, a period outside the run's years, running "
+      "backwards or sharing years with --validate).");
   auto options = std::make_shared<CalibrateOptions>();
   command->add_option("INPUT", options->input, "input data file")->required();
   command

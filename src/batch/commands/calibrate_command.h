@@ -12,6 +12,9 @@ class App;
 
 namespace kajiyama::batch {
 
+// The version of calibrate --json's shape (docs/calibrate.schema.json).
+inline constexpr int CALIBRATE_SCHEMA_VERSION = 2;
+
 struct CalibrateOptions {
   std::string input;
   std::string observed;

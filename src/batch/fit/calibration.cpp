@@ -433,15 +433,22 @@ bool calibrate(DischargeModel& model,
   refine(search, best == scanned.begin() ? *best : *std::prev(best),
          std::next(best) == scanned.end() ? *best : *std::next(best));
 
+  // Halving towards an end of the interval may come upon a K better still
+  // (the top is rough with the singles' rounding of the flows): the
+  // interval is then sought again around that one.
+  for (float found = search.best();; found = search.best()) {
+    const double threshold = search.bestValue() - settings.tolerance;
+    result.intervalLow =
+        intervalEnd(search, threshold, true, result.lowReached);
+    result.intervalHigh =
+        intervalEnd(search, threshold, false, result.highReached);
+    if (search.best() == found) break;
+  }
   result.k = search.best();
   result.metrics = search.metricsOf(result.k);
   const bool one = result.lowest == result.highest;
   result.atLowEnd = !one && result.k == result.lowest;
   result.atHighEnd = !one && result.k == result.highest;
-  const double threshold = search.bestValue() - settings.tolerance;
-  result.intervalLow = intervalEnd(search, threshold, true, result.lowReached);
-  result.intervalHigh =
-      intervalEnd(search, threshold, false, result.highReached);
   result.runs = search.runs();
   result.profile = search.profile();
   return true;

@@ -145,7 +145,9 @@ struct Calibration {
 //      the best;
 //   3. from the best, outwards over the K tried, the first where the
 //      objective falls more than the tolerance below the best, and by
-//      halving between it and the one before, the end of the interval.
+//      halving between it and the one before, the end of the interval
+//      (sought again around a better K that the halving comes upon, so
+//      that k is the best of every K tried).
 // Every K tried is one the closing record's field holds. The runoff height
 // changes less and less with K as K grows, and the scan's steps grow with
 // it: from 0 to 2 they run from 0.0055 to 0.016; from 0 to 9999.99902,

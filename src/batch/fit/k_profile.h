@@ -12,6 +12,7 @@
 namespace kajiyama::batch {
 
 struct KProfile {
+  std::string title;  // the input and the years fitted to
   Objective objective = Objective::kNse;
   std::vector<ProfilePoint> points;  // every K tried, from the lowest up
   // The objective over the validation years at each of `points`; empty
@@ -31,10 +32,20 @@ struct KProfile {
 //   0.00000,-0.5123
 std::string profileCsv(const KProfile& profile);
 
-// The picture: the objective over K as a line (the validation years' as a
-// dashed second line), the interval within the tolerance shaded, the best K
-// marked. K runs along x linearly, or as ln(1 + K) when the K tried span
-// more than ten times 1 + their lowest, as the scan spaces them.
+// The picture, 960 × 540 units (y downward), the plot from x 80 to 880 and
+// y 70 to 460:
+//   x  K from the lowest K tried to the highest, evenly in K, or evenly in
+//      ln(1 + K) (as the scan spaces them) when 1 + the highest is more
+//      than ten times 1 + the lowest; ticks at 1, 2 or 5 times a power of
+//      ten, or at 0, 1, 10, 100, ... on ln(1 + K)
+//   y  the objective, from the largest value (of either line) down to the
+//      smallest, but no further than 1 below the largest: a value below
+//      lies on the bottom edge; ticks at 1, 2 or 5 times a power of ten
+// The objective as a line (class "profile"), broken where it has no value;
+// over the validation years as a dashed line ("validation"); the K within
+// the tolerance shaded ("interval") with the level of the best less the
+// tolerance ("tolerance"); the best K as a vertical line ("best"). Text
+// goes through svgText.
 std::string profileSvg(const KProfile& profile);
 
 }  // namespace kajiyama::batch

@@ -253,11 +253,14 @@ class Result:
 
 @dataclass(frozen=True)
 class Calibration:
-    """The watershed coefficient K that maximises the Nash-Sutcliffe
-    efficiency, as ``kajiyama-batch calibrate --json`` gives it.
+    """The watershed coefficient K that maximises the objective, as
+    ``kajiyama-batch calibrate --json`` gives it.
 
     Attributes:
-        k: the K found, a multiple of 0.00001.
+        objective: the measure maximised: "nse", "kge", "kge2012" or
+            "lognse".
+        k: the K found, one the closing record's F10.5 field holds (a
+            multiple of 0.00001 up to 128).
         k_read: the K of the input's closing record.
         k_range: the range searched.
         runs: how many values of K were tried.
@@ -270,8 +273,14 @@ class Calibration:
             as evaluate gives them (None where a measure has no value).
         ratings: the ratings of nse, rsr and pbias after Moriasi et al.
             (2007) for monthly streamflow.
+        k_interval: the lowest and the highest K around k whose objective
+            lies within tolerance of the best.
+        tolerance: the tolerance of k_interval.
+        at_range_end: "low" or "high" when k is that end of a range of
+            more than one K (the best may lie beyond it), else "".
     """
 
+    objective: str
     k: float
     k_read: float
     k_range: Tuple[float, float]
@@ -293,6 +302,9 @@ class Calibration:
     ve: Optional[float]
     mae_m3s: float
     ratings: Dict[str, Optional[str]]
+    k_interval: Tuple[float, float]
+    tolerance: float
+    at_range_end: str
 
 
 def run(input: Input, *,
@@ -422,29 +434,41 @@ def evaluate(result: Union[Result, Input], observed: Any, *,
 def calibrate(input: Input, observed: Any,
               k_range: Tuple[float, float] = (0, 2),
               objective: str = "nse", *,
-              missing_values: Iterable[Any] = ()) -> Calibration:
+              missing_values: Iterable[Any] = (),
+              tolerance: float = 0.01) -> Calibration:
     """Fits the watershed coefficient K to observed flows.
 
-    A grid of 21 values over k_range, then grids ten times finer around the
-    best, down to a step of 0.00001; the same K and measures as
-    ``kajiyama-batch calibrate --json``.
+    A scan of 201 K spaced evenly in ln(1 + K) over k_range, then grids
+    ten times finer around the best down to the closing record's step;
+    the same K and measures as ``kajiyama-batch calibrate --json``. A K at
+    an end of the range is also a warning (UserWarning).
 
     Args:
         input: the input data file's path, or its bytes.
         observed: as for evaluate.
         missing_values: as for evaluate.
-        k_range: the lowest and the highest K searched.
-        objective: the measure maximised; "nse" (Nash-Sutcliffe efficiency).
+        k_range: the lowest and the highest K searched, from 0 (below 0 the
+            runoff would exceed the rainfall) to 9999.99902.
+        objective: the measure maximised: "nse" (Nash-Sutcliffe
+            efficiency), "kge" (Kling-Gupta efficiency, 2009), "kge2012"
+            (KGE′, 2012) or "lognse" (NSE of ln(Q + ε)).
+        tolerance: how far below the best objective k_interval reaches.
 
     Raises:
-        ValueError: k_range not low <= high or not finite K that the
-            closing record holds (-999.99994 to 9999.99902), another
-            objective, observed flows that can't be read, or no month to
-            fit to.
+        ValueError: k_range not low <= high or not K that the closing
+            record holds from 0 to 9999.99902, another objective, a
+            tolerance below 0, observed flows that can't be read, or no
+            month to fit to.
         RunError: the input's run fails.
     """
-    if objective != "nse":
-        raise ValueError(f'objective must be "nse", not {objective!r}')
+    objectives = ("nse", "kge", "kge2012", "lognse")
+    if objective not in objectives:
+        raise ValueError(f"objective must be one of {', '.join(objectives)}, "
+                         f"not {objective!r}")
+    tolerance = float(tolerance)
+    if not (math.isfinite(tolerance) and tolerance >= 0):
+        raise ValueError(f"tolerance must be a finite number of at least 0, "
+                         f"not {tolerance!r}")
     try:
         low, high = (float(k) for k in k_range)
     except (TypeError, ValueError):
@@ -456,7 +480,8 @@ def calibrate(input: Input, observed: Any,
         raise ValueError(f"k_range={k_range!r}: {problem}")
     rows = _observed_rows(observed, missing_values)
     with _Job(input, None) as job:
-        outcome, text = _core.calibrate(job.input_path, rows, low, high)
+        outcome, text = _core.calibrate(job.input_path, rows, low, high,
+                                        objective, tolerance)
         if outcome == "run":
             # The reason, with the run's partial report and position.
             job.result(_core.run(*job.arguments()))
@@ -464,7 +489,14 @@ def calibrate(input: Input, observed: Any,
     if outcome == "fit":
         raise ValueError(f"{job.shown_input}: {text}")
     fit = json.loads(text)
-    return Calibration(k_range=(low, high), **fit)
+    fit["k_interval"] = tuple(fit["k_interval"])
+    calibration = Calibration(k_range=(low, high), **fit)
+    if calibration.at_range_end:
+        warnings.warn(
+            f"K = {calibration.k:.5f} is the {calibration.at_range_end} end "
+            f"of k_range={k_range!r}: the best K may lie beyond it",
+            stacklevel=2)
+    return calibration
 
 
 # What follows is the package's own machinery.

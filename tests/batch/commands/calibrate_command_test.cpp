@@ -4,6 +4,7 @@
 // tolerance, and the split-sample check of --period and --validate.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -12,6 +13,7 @@
 #include "batch/fit/discharge_model.h"
 #include "batch/support/batch_process.h"
 #include "batch/support/input_fixture.h"
+#include "batch/support/json_schema.h"
 #include "support/program_run.h"
 
 namespace kajiyama::testing {
@@ -288,7 +290,9 @@ TEST(CalibratePeriods, SplitSampleCheck) {
       dir.path(), {"calibrate", "in.dat", "--observed", "obs.csv", "--period",
                    "2001-2001", "--validate", "2002-2002"});
   ASSERT_EQ(result.status, 0) << result.error;
-  EXPECT_EQ(result.error, "");
+  EXPECT_EQ(result.error,
+            "obs.csv: warning: only 12 months compared; measures of fewer "
+            "than 24 months say little of the fit\n");
   EXPECT_EQ(result.output.substr(0, result.output.find('\n') + 1),
             "in.dat: K = 0.60000 gives the largest NSE for K from 0.00000 to "
             "2.00000 (12 months of 2001-2001 compared with obs.csv; the file "
@@ -298,7 +302,7 @@ TEST(CalibratePeriods, SplitSampleCheck) {
   const ProgramResult evaluated =
       runBatch(dir.path(), {"evaluate", "at.dat", "--observed", "obs2002.csv"});
   const std::string measures =
-      evaluated.output.substr(evaluated.output.find('\n') + 1);
+      evaluated.output.substr(evaluated.output.find("\n  NSE ") + 1);
   const std::string validation =
       "validation 2002-2002: 12 months compared at K = 0.60000\n";
   ASSERT_NE(result.output.find(validation), std::string::npos) << result.output;
@@ -315,7 +319,11 @@ TEST(CalibratePeriods, SplitSampleCheck) {
   EXPECT_EQ(fit["months"], 12);
   EXPECT_EQ(fit["nse"], 1.0);
   json expected = evaluateAt(dir, 0.6, "obs2002.csv");
-  for (const char* key : {"input", "observed", "k"}) expected.erase(key);
+  for (const char* key :
+       {"schema_version", "input", "observed", "k", "observed_rows",
+        "missing_months", "outside_rows", "unobserved_months", "warnings"}) {
+    expected.erase(key);
+  }
   json checked = fit["validation"];
   EXPECT_EQ(checked["period"], json({2002, 2002}));
   checked.erase("period");
@@ -421,6 +429,121 @@ TEST(CalibratePeriods, APeriodWithoutObservedFlows) {
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(result.status, 1);
   }
+}
+
+// The attribute `name` of the first element of class `kind` in `svg`.
+std::string attribute(const std::string& svg, const std::string& kind,
+                      const std::string& name) {
+  const std::size_t element = svg.find("class=\"" + kind + "\"");
+  if (element == std::string::npos) return {};
+  const std::size_t at = svg.find(" " + name + "=\"", element);
+  const std::size_t from = at + name.size() + 3;
+  return svg.substr(from, svg.find('"', from) - from);
+}
+
+std::string coordinate(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return text;
+}
+
+// --profile-svg draws the rows of --profile-csv: K from x 80 to 880, evenly
+// in K for a range of 0 to 2 and evenly in ln(1 + K) for 0 to 9999.99902,
+// a higher objective higher up; the best K's line and the interval's band
+// at their K.
+TEST(CalibrateProfile, ThePictureDrawsTheProfile) {
+  const TempDir dir;
+  dir.write("in.dat", fixtureWith());
+  dir.write("obs.csv", flowsOfTheRunAt(dir, "0.60000", 1.3));
+  for (const bool wide : {false, true}) {
+    SCOPED_TRACE(wide);
+    std::vector<std::string> arguments = {
+        "calibrate",     "in.dat", "--observed",    "obs.csv", "--json",
+        "--profile-csv", "p.csv",  "--profile-svg", "p.svg"};
+    if (wide)
+      arguments.insert(arguments.end(), {"--k-range", "0", "9999.99902"});
+    const ProgramResult result = runBatch(dir.path(), arguments);
+    ASSERT_EQ(result.status, 0) << result.error;
+    const json fit = json::parse(result.output);
+    std::vector<std::vector<std::string>> rows = csvRows(dir.read("p.csv"));
+    rows.erase(rows.begin());
+    const std::string svg = dir.read("p.svg");
+    EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0),
+              0u);
+    EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+
+    const double lowest = std::stod(rows.front()[0]);
+    const double highest = std::stod(rows.back()[0]);
+    const auto along = [&](double k) { return wide ? std::log1p(k) : k; };
+    const auto xOf = [&](double k) {
+      return 80.0 + 800.0 * (along(k) - along(lowest)) /
+                        (along(highest) - along(lowest));
+    };
+    // Each row a point of the line, in order.
+    std::vector<std::pair<std::string, double>> points;
+    std::string line = attribute(svg, "profile", "points");
+    for (std::size_t at = 0; at < line.size();) {
+      const std::size_t end = std::min(line.find(' ', at), line.size());
+      const std::string point = line.substr(at, end - at);
+      const std::size_t comma = point.find(',');
+      points.emplace_back(point.substr(0, comma),
+                          std::stod(point.substr(comma + 1)));
+      at = end + 1;
+    }
+    ASSERT_EQ(points.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(points[i].first, coordinate(xOf(std::stod(rows[i][0]))))
+          << rows[i][0];
+      for (std::size_t j = 0; j < rows.size(); j += 7) {
+        if (std::stod(rows[i][1]) > std::stod(rows[j][1])) {
+          EXPECT_LE(points[i].second, points[j].second);
+        }
+      }
+    }
+    EXPECT_EQ(points.front().first, "80.0");
+    EXPECT_EQ(points.back().first, "880.0");
+    EXPECT_EQ(attribute(svg, "best", "x1"),
+              coordinate(xOf(fit["k"].get<double>())));
+    EXPECT_EQ(attribute(svg, "interval", "x"),
+              coordinate(xOf(fit["k_interval"]["low"].get<double>())));
+    EXPECT_EQ(svg.find("validation\""), std::string::npos);
+  }
+}
+
+// What calibrate --json writes conforms to docs/calibrate.schema.json: with
+// every year, with a period and a validation, with a warning and a file
+// written.
+TEST(CalibrateJson, ConformsToItsSchema) {
+  const json schema =
+      json::parse(readFile(KAJIYAMA_DOCS "/calibrate.schema.json"));
+  const TempDir dir;
+  dir.write("in.dat", fixtureWith());
+  dir.write("obs.csv", flowsOfTheRunAt(dir, "0.60000", 1.3));
+  const std::vector<std::string> cases[] = {
+      {},
+      {"--period", "2001-2001", "--validate", "2002-2002", "--objective",
+       "lognse"},
+      {"--k-range", "0.7", "1", "--write", "out.dat"},
+  };
+  for (const std::vector<std::string>& extra : cases) {
+    std::vector<std::string> arguments = {"calibrate", "in.dat", "--observed",
+                                          "obs.csv", "--json"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    const ProgramResult result = runBatch(dir.path(), arguments);
+    ASSERT_EQ(result.status, 0) << result.error;
+    EXPECT_EQ(schemaViolations(schema, json::parse(result.output)),
+              std::vector<std::string>{});
+  }
+  // The schema is not one that takes anything.
+  json broken =
+      json::parse(runBatch(dir.path(), {"calibrate", "in.dat", "--observed",
+                                        "obs.csv", "--period", "2001-2001",
+                                        "--validate", "2002-2002", "--json"})
+                      .output);
+  broken["objective"] = "rmse";
+  broken["validation"].erase("nse");
+  broken["k_interval"]["low"] = "0.5";
+  EXPECT_EQ(schemaViolations(schema, broken).size(), 3u);
 }
 
 }  // namespace

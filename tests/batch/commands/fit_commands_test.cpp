@@ -259,6 +259,7 @@ TEST(FitCommandsJson, NamesOfAnyBytesGiveValidJson) {
                 "0.35", "0.35", "--write", "fit\xE2\x82.dat", "--json"});
   EXPECT_EQ(calibrate.output.substr(0, calibrate.output.find("\"nse\":")),
             "{\n"
+            "  \"schema_version\": 2,\n"
             "  \"input\": \"in.dat\",\n"
             "  \"observed\": \"obs\xEF\xBF\xBD.csv\",\n"
             "  \"objective\": \"nse\",\n"
@@ -460,6 +461,7 @@ TEST(CalibrateCommandTest, FindsTheCoefficientAndWritesItIn) {
   EXPECT_EQ(ranged.status, 0);
   EXPECT_EQ(ranged.output.substr(0, ranged.output.find("\"nse\":")),
             "{\n"
+            "  \"schema_version\": 2,\n"
             "  \"input\": \"in.dat\",\n"
             "  \"observed\": \"obs.csv\",\n"
             "  \"objective\": \"nse\",\n"
