@@ -10,6 +10,7 @@
 
 #include "arithmetic/decimal_text.h"
 #include "batch/inputs/csv_table.h"
+#include "input/field_rewrite.h"
 #include "input/input_format.h"
 #include "records/field_input.h"
 
@@ -20,9 +21,6 @@ namespace {
 constexpr double FINEST_STEP = 0.00001;
 constexpr int COEFFICIENT_DECIMALS = input::COEFFICIENT_FIELD.decimals;
 constexpr int COEFFICIENT_WIDTH = input::COEFFICIENT_FIELD.width;
-// 0-based.
-constexpr auto COEFFICIENT_COLUMN =
-    static_cast<std::size_t>(input::COEFFICIENT_FIELD.first - 1);
 
 }  // namespace
 
@@ -456,28 +454,9 @@ bool calibrate(DischargeModel& model,
 
 std::string replaceCoefficient(std::string_view bytes, long closingLine,
                                std::string_view field) {
-  std::string out;
-  long line = 1;
-  std::size_t pos = 0;
-  while (pos <= bytes.size()) {
-    const std::size_t end = bytes.find('\n', pos);
-    const std::size_t stop = end == std::string_view::npos ? bytes.size() : end;
-    std::string record(bytes.substr(pos, stop - pos));
-    if (line == closingLine) {
-      const bool cr = !record.empty() && record.back() == '\r';
-      if (cr) record.pop_back();
-      const std::size_t fieldEnd = COEFFICIENT_COLUMN + field.size();
-      if (record.size() < fieldEnd) record.resize(fieldEnd, ' ');
-      record.replace(COEFFICIENT_COLUMN, field.size(), field);
-      if (cr) record.push_back('\r');
-    }
-    out += record;
-    if (end == std::string_view::npos) break;
-    out.push_back('\n');
-    pos = end + 1;
-    ++line;
-  }
-  return out;
+  return input::rewriteFields(
+      bytes,
+      {{closingLine, input::COEFFICIENT_FIELD.first, std::string(field)}});
 }
 
 }  // namespace kajiyama::batch

@@ -1,7 +1,8 @@
 #include "batch/thiessen/area_fields.h"
 
-#include <algorithm>
 #include <cstdio>
+
+#include "input/field_rewrite.h"
 
 namespace kajiyama::batch {
 
@@ -32,34 +33,11 @@ long watershedAreaLine(const RunOutcome& outcome) {
 
 std::string replaceAreaFields(std::string_view bytes,
                               const std::vector<FieldEdit>& edits) {
-  std::string out;
-  out.reserve(bytes.size() + 16 * edits.size());
-  long line = 1;
-  std::size_t pos = 0;
-  const std::size_t start = AREA_FIELD_COLUMN - 1;
-  while (pos <= bytes.size()) {
-    const std::size_t end = bytes.find('\n', pos);
-    const std::size_t stop = end == std::string_view::npos ? bytes.size() : end;
-    std::string record(bytes.substr(pos, stop - pos));
-    const auto edit =
-        std::find_if(edits.begin(), edits.end(),
-                     [line](const FieldEdit& e) { return e.line == line; });
-    if (edit != edits.end()) {
-      const bool cr = !record.empty() && record.back() == '\r';
-      if (cr) record.pop_back();
-      if (record.size() < start + edit->field.size()) {
-        record.resize(start + edit->field.size(), ' ');
-      }
-      record.replace(start, edit->field.size(), edit->field);
-      if (cr) record.push_back('\r');
-    }
-    out += record;
-    if (end == std::string_view::npos) break;
-    out.push_back('\n');
-    pos = end + 1;
-    ++line;
+  std::vector<input::FieldRewrite> rewrites;
+  for (const FieldEdit& edit : edits) {
+    rewrites.push_back({edit.line, AREA_FIELD_COLUMN, edit.field});
   }
-  return out;
+  return input::rewriteFields(bytes, rewrites);
 }
 
 }  // namespace kajiyama::batch
