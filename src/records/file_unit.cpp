@@ -21,10 +21,11 @@ Failure writeFailureFor(int error) {
   return isDeviceFull(error) ? Failure::kDeviceFull : Failure::kReadOnly;
 }
 
-// A rename the system refuses: the directory's entry can't be changed.
-Failure renameFailureFor(int error) {
+// The new file could not be given its name (or written out at its close).
+Failure putInPlaceFailureFor(int error) {
   if (isDeviceFull(error)) return Failure::kDeviceFull;
   if (error == ENOENT || error == ENOTDIR) return Failure::kFileNotFound;
+  if (error == EIO) return Failure::kReadOnly;
   return Failure::kAccessDenied;
 }
 
@@ -37,16 +38,21 @@ FileUnit::FileUnit(int number, std::string name, const OpenedFile& file,
       access_(file.access),
       regular_(file.regular),
       created_(file.created),
+      replacing_(file.replacing),
       temporary_(file.temporary),
       nameTaken_(file.nameTaken),
       identity_(identityOfOpenFile(fd_)),
       blockBytes_(blockBytes) {}
 
 FileUnit::~FileUnit() {
-  // A unit let go of without its close (a run abandoned) leaves no
-  // temporary file.
-  if (fd_ >= 0) ::close(fd_);
-  if (!temporary_.empty()) removeFile(temporary_);
+  if (fd_ < 0) return;
+  // A unit let go of without its close (a run abandoned) leaves nothing of
+  // a new file.
+  if (replacing_) {
+    discardNewFile(fd_, temporary_);
+  } else {
+    ::close(fd_);
+  }
 }
 
 bool FileUnit::beginRecord() {
@@ -155,35 +161,26 @@ Failure FileUnit::writeOut() {
 Failure FileUnit::close() {
   Failure failure = Failure::kNone;
   if (writing_) failure = writeOut();
-  if (fd_ >= 0) {
-    const int error = closeFile(fd_);
-    fd_ = -1;
-    // A file that takes another's place must be whole: a close that
-    // reports a failure to write out keeps it from taking the name.
-    if (!temporary_.empty() && error != 0 && failure == Failure::kNone) {
-      writeFailed_ = true;
-      failure = writeFailureFor(error);
-    }
-  }
-  if (!temporary_.empty()) failure = putInPlace(failure);
+  if (fd_ < 0) return failure;
+  if (replacing_) return putInPlace(failure);
+  ::close(fd_);
+  fd_ = -1;
   return failure;
 }
 
 Failure FileUnit::putInPlace(Failure failure) {
-  const std::string temporary = std::move(temporary_);
-  temporary_.clear();
+  const int fd = fd_;
+  fd_ = -1;
   // A write that failed leaves the file of the name as it was; so does a
   // unit that wrote nothing, as an open leaves an existing file it never
   // writes. One that wrote nothing to a name nobody had creates it empty.
-  const bool keep = !writeFailed_ && (writing_ || !nameTaken_);
-  if (keep) {
-    const int error = renameOver(temporary, name());
-    if (error == 0) return failure;
-    if (failure == Failure::kNone) failure = renameFailureFor(error);
+  if (writeFailed_ || (!writing_ && nameTaken_)) {
+    discardNewFile(fd, temporary_);
+    return failure;
   }
-  const int error = removeFile(temporary);
+  const int error = finishNewFile(fd, temporary_, name());
   if (error != 0 && failure == Failure::kNone) {
-    failure = renameFailureFor(error);
+    failure = putInPlaceFailureFor(error);
   }
   return failure;
 }

@@ -22,11 +22,13 @@ struct OpenedFile {
   FileAccess access = FileAccess::kReadWrite;
   bool regular = false;  // a regular file, which the first write may cut
   bool created = false;  // made by this open, so empty
-  // Not empty: the file is a new one at this path, written in the place of
-  // the unit's name and renamed over it when the unit is closed.
+  // A new file of createNewFile, written in the place of the unit's name
+  // and given it when the unit is closed; `temporary` its temporary name,
+  // empty if it has none.
+  bool replacing = false;
   std::string temporary;
-  // With a temporary: something has the unit's name already, which a unit
-  // that writes nothing leaves as it is.
+  // Replacing: something has the unit's name already, which a unit that
+  // writes nothing leaves as it is.
   bool nameTaken = false;
 };
 
@@ -38,9 +40,9 @@ class FileUnit final : public Unit {
 
   bool beginRecord() override;
   void writeRecord(std::string_view bytes, bool lineEnd) override;
-  // With a temporary file: renames it over the unit's name when every
-  // record was written out, or else removes it, leaving the file of that
-  // name as it was. The failure of the last write, the close or the rename.
+  // A new file in the place of the name is given the name when every
+  // record was written out, or else left nothing of, the file of that name
+  // then as it was. The failure of the last write, the close or the rename.
   Failure close() override;
 
   // Which file it is, for the same-file test of an open.
@@ -54,13 +56,14 @@ class FileUnit final : public Unit {
   void append(std::string_view bytes);
   // Passes the buffered bytes to the file; the failure it met, if any.
   Failure writeOut();
-  // Renames or removes the temporary file, once the descriptor is closed.
+  // Gives the new file the unit's name, or leaves nothing of it; closes it.
   Failure putInPlace(Failure failure);
 
   int fd_;
   FileAccess access_;
   bool regular_;
   bool created_;
+  bool replacing_;
   std::string temporary_;
   bool nameTaken_;
   bool writeFailed_ = false;  // a write failed: what the file holds is cut

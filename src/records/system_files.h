@@ -64,13 +64,29 @@ int cutFile(int fd, std::int64_t length);
 // Whether the errno value of a failed write means the device is full.
 bool isDeviceFull(int error);
 
-// A new file in the directory of the path `name`, to be written in the
-// place of `name` and then renamed over it: created for writing only and
-// exclusively (never a file that exists, never through a symbolic link),
-// under a name no other file has, ".kajiyama-<process>-<n>.tmp", with the
-// permissions any new file gets (0666 under the umask). Its descriptor,
-// with its path in `temporary`; -1 with errno set if the system refuses.
-int createFileBeside(const std::string& name, std::string& temporary);
+// A new file in the directory of the path `name`, written in its place and
+// given the name only when complete (finishNewFile), so that a reader of
+// the name finds the old file or the new, never a part. For a name that
+// nothing has (`nameTaken` false), where the system can (O_TMPFILE on
+// Linux), a file without any name, of which nothing is left if the process
+// ends first; otherwise one created exclusively (never a file that exists,
+// never through a symbolic link) under a name of its own,
+// ".kajiyama-<process>-<n>.tmp". Both are opened for writing only, with the
+// permissions any new file gets (0666 under the umask). The descriptor,
+// with the temporary name in `temporary` (empty for a file without one);
+// -1 with errno set if the system refuses the file.
+int createNewFile(const std::string& name, bool nameTaken,
+                  std::string& temporary);
+
+// Gives the new file `fd` of createNewFile the name `name` and closes it:
+// a file or a symbolic link that has the name is replaced, never written
+// through. 0, or the errno value of the failure; nothing of the new file is
+// then left, and the name is as it was.
+int finishNewFile(int fd, const std::string& temporary,
+                  const std::string& name);
+
+// Closes the new file `fd` of createNewFile and leaves nothing of it.
+void discardNewFile(int fd, const std::string& temporary);
 
 // Gives the open file `fd` the permission bits `mode` (07777 at most); 0,
 // or the errno value of the failure. Nothing to do on Windows.
@@ -80,12 +96,6 @@ int setPermissions(int fd, unsigned mode);
 // system that writes out only at the close). The descriptor is gone either
 // way.
 int closeFile(int fd);
-
-// Puts the file `temporary` in the place of `name` at once: a file or a
-// symbolic link named `name` is replaced, never written through, and a
-// reader of `name` finds the old file or the new, never a part. 0, or the
-// errno value of the failure (`temporary` is then as it was).
-int renameOver(const std::string& temporary, const std::string& name);
 
 // Removes the name `name` (never a directory); 0, or the errno value of the
 // failure.

@@ -91,7 +91,8 @@ int cutFile(int fd, std::int64_t length) {
 
 bool isDeviceFull(int error) { return error == ENOSPC || error == EFBIG; }
 
-int createFileBeside(const std::string& name, std::string& temporary) {
+int createNewFile(const std::string& name, bool /*nameTaken*/,
+                  std::string& temporary) {
   static std::atomic<unsigned long> made{0};
   const std::size_t slash = name.find_last_of("/\\");
   const std::string directory =
@@ -109,16 +110,26 @@ int createFileBeside(const std::string& name, std::string& temporary) {
   return -1;
 }
 
+int finishNewFile(int fd, const std::string& temporary,
+                  const std::string& name) {
+  int error = closeFile(fd);
+  // The C run-time's rename refuses a name that exists.
+  if (error == 0 && !MoveFileExA(temporary.c_str(), name.c_str(),
+                                 MOVEFILE_REPLACE_EXISTING)) {
+    error = errnoFor(GetLastError());
+  }
+  if (error != 0) ::_unlink(temporary.c_str());
+  return error;
+}
+
+void discardNewFile(int fd, const std::string& temporary) {
+  closeFile(fd);
+  ::_unlink(temporary.c_str());
+}
+
 int setPermissions(int /*fd*/, unsigned /*mode*/) { return 0; }
 
 int closeFile(int fd) { return ::_close(fd) == 0 ? 0 : errno; }
-
-int renameOver(const std::string& temporary, const std::string& name) {
-  // The C run-time's rename refuses a name that exists.
-  return MoveFileExA(temporary.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING)
-             ? 0
-             : errnoFor(GetLastError());
-}
 
 int removeFile(const std::string& name) {
   return ::_unlink(name.c_str()) == 0 ? 0 : errno;

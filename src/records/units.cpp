@@ -275,18 +275,18 @@ void openReplacingUnit(RecordUnits& units, int unit, std::string_view nameItem,
       nameToOpen(nameItem, units.console_, units.arguments_,
                  units.argumentsTaken_, units.files_.size(), unit);
   OpenedFile file;
-  file.fd = createFileBeside(name, file.temporary);
+  file.fd = createNewFile(name, target.nameTaken, file.temporary);
   // The directory refuses the new file as it would refuse the file itself.
   if (file.fd < 0) openFailure(openFailureFor(errno), name, unit);
   if (target.mode >= 0) {
     if (const int error =
             setPermissions(file.fd, static_cast<unsigned>(target.mode));
         error != 0) {
-      closeFile(file.fd);
-      removeFile(file.temporary);
+      discardNewFile(file.fd, file.temporary);
       openFailure(openFailureFor(error), name, unit);
     }
   }
+  file.replacing = true;
   file.access = FileAccess::kWriteOnly;
   file.regular = true;
   file.created = true;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -175,6 +176,59 @@ TEST(RunFiles, ReportEqualsTheConsoleProgramsAlsoWhenARunFails) {
         runFiles(dir.file("IN.DAT"), dir.file("F.OUT"), *run);
     EXPECT_EQ(result.status, program.status);
     EXPECT_EQ(dir.read("F.OUT"), dir.read("P.OUT"));
+  }
+}
+
+// A report written in the place of its name takes the name with the bytes
+// the report opened in place gets, whole, whatever has the name by then;
+// a run that writes no record leaves an existing file as it was and makes
+// a missing one empty, as the console program's open does. Nothing else is
+// left in the directory.
+TEST(RunFiles, AReportInThePlaceOfItsNameTakesItWhole) {
+  struct Case {
+    const char* name;
+    std::string input;
+    bool nameTaken;  // what the look before the run found
+    bool oldFile;    // what has the name when the run starts
+  };
+  const Case cases[] = {
+      {"a new name", dataFile("three_stations.dat"), false, false},
+      {"a name taken", dataFile("three_stations.dat"), true, true},
+      {"a name taken since the look", dataFile("three_stations.dat"), false,
+       true},
+      {"a run that fails half-way", oneStation("    0.000"), true, true},
+      // An empty input ends the run before the report's first record.
+      {"no record written, a name taken", "", true, true},
+      {"no record written, a new name", "", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("IN.DAT", c.input);
+    auto inPlace = std::make_unique<WatershedRun>();
+    const FilesRunResult expected =
+        runFiles(dir.file("IN.DAT"), dir.file("IN_PLACE.OUT"), *inPlace);
+    const std::string expectedReport = dir.read("IN_PLACE.OUT");
+    std::filesystem::remove(dir.file("IN_PLACE.OUT"));
+    if (c.oldFile) dir.write("R.OUT", "old\r\n");
+
+    records::WriteTarget target;
+    target.replaced = true;
+    target.nameTaken = c.nameTaken;
+    auto run = std::make_unique<WatershedRun>();
+    const FilesRunResult result =
+        runFiles(dir.file("IN.DAT"), dir.file("R.OUT"), *run, nullptr,
+                 records::FILE_BLOCK_BYTES, target);
+    EXPECT_EQ(result.status, expected.status);
+    EXPECT_EQ(result.error, expected.error);
+    EXPECT_EQ(dir.read("R.OUT"),
+              c.oldFile && expectedReport.empty() ? "old\r\n" : expectedReport);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"IN.DAT", "R.OUT"}));
   }
 }
 

@@ -81,7 +81,7 @@ std::optional<FileFailure> replaceWhole(const std::string& path,
                                         Durability durability) {
   const SignalsHeldBack held;
   std::string temporary;
-  const int fd = records::createFileBeside(path, temporary);
+  const int fd = records::createNewFile(path, target.nameTaken, temporary);
   if (fd < 0) return writeFailure(path, errno);
   int error = 0;
   if (target.mode >= 0) {
@@ -89,14 +89,15 @@ std::optional<FileFailure> replaceWhole(const std::string& path,
   }
   if (error == 0) error = writeAll(fd, bytes);
   if (error == 0 && durability == Durability::kOnDisk) error = forceToDisk(fd);
-  const int closed = records::closeFile(fd);
-  if (error == 0) error = closed;
-  if (error == 0) error = records::renameOver(temporary, path);
-  if (error == 0) return std::nullopt;
-  // The new file goes; what the name had stays. The failure to tell is the
-  // one that stopped the write.
-  records::removeFile(temporary);
-  return writeFailure(path, error);
+  // The new file goes on a failure, and what the name had stays; the
+  // failure to tell is the one that stopped the write.
+  if (error != 0) {
+    records::discardNewFile(fd, temporary);
+  } else {
+    error = records::finishNewFile(fd, temporary, path);
+  }
+  if (error != 0) return writeFailure(path, error);
+  return std::nullopt;
 }
 
 std::optional<FileFailure> writeInPlace(const std::string& path,
