@@ -10,6 +10,7 @@
 
 #include "batch/diagnostics/diagnostics.h"
 #include "records/failures.h"
+#include "records/system_files.h"
 
 namespace kajiyama::batch {
 
@@ -50,7 +51,7 @@ std::optional<FileFailure> readWholeFile(const std::string& path,
                                          std::string& bytes) {
   using Step = FileFailure::Step;
   bytes.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | records::OPEN_FLAGS_ALWAYS);
   if (fd < 0) return systemFailure(Step::kOpen, path, errno);
   std::optional<FileFailure> failure;
   struct stat status {};
