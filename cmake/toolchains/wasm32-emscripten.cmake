@@ -27,9 +27,9 @@ if(EXISTS /usr/share/nodejs)
   set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 endif()
 
-# Header-only libraries of the build machine (Boost, nlohmann-json, CLI11)
-# are looked up here; cmake/extended.cmake and cmake/wasm.cmake hand each
-# one to the compiler through a directory of links to it alone.
+# Header-only libraries of the build machine (nlohmann-json, CLI11) are
+# looked up here; cmake/wasm.cmake hands each one to the compiler through a
+# directory of links to it alone.
 list(APPEND CMAKE_INCLUDE_PATH /usr/include)
 
 # Every run ends through an exception that unwinds to its one end.

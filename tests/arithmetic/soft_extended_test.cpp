@@ -4,12 +4,18 @@
 //
 // Operands are drawn where the two could part: results that land on or next
 // to a single-precision tie once rounded to 64 bits, subnormal singles, the
-// store's overflow threshold 2^128 - 2^103, and additions whose exponents lie
+// store's overflow threshold 2^128 - 2^103, additions whose exponents lie
 // far apart (63 to 67 apart above all, where a 64-bit addition has to keep
-// its sticky bits). Built where `long double` is the x87 format.
+// its sticky bits), nearly cancelling differences, products that are exact
+// 64-bit ties, exact quotients and roots, and results at both ends of the
+// extended range: past the largest value and among the denormals. Built
+// where `long double` is the x87 format.
+//
+// The software type's own pieces, its wide products and quotients, are
+// checked against the compiler's 128-bit integers wherever there are both.
 #include <gtest/gtest.h>
 
-#if KAJIYAMA_CHECK_SOFT_EXTENDED
+#if KAJIYAMA_SOFT_EXTENDED || KAJIYAMA_CHECK_SOFT_EXTENDED
 
 #include <algorithm>
 #include <bit>
@@ -17,6 +23,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -31,6 +38,187 @@
 namespace kajiyama {
 namespace {
 
+// splitmix64: small, fast and the same on every machine.
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t next() {
+    std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  }
+  // 0 .. bound - 1
+  int below(int bound) {
+    return static_cast<int>(next() % static_cast<std::uint64_t>(bound));
+  }
+  int between(int low, int high) { return low + below(high - low + 1); }
+  bool coin() { return (next() & 1) != 0; }
+
+ private:
+  std::uint64_t state_;
+};
+
+constexpr std::uint64_t TOP_BIT = std::uint64_t{1} << 63;
+
+// ------------------------------------------------- the type's own pieces
+
+#if defined(__SIZEOF_INT128__)
+
+__extension__ typedef unsigned __int128 U128;
+
+U128 wide(soft::Wide w) { return (static_cast<U128>(w.high) << 64) | w.low; }
+
+// Factors of every size: whole, a few bits, all ones, powers of two.
+std::uint64_t drawFactor(Random& random) {
+  switch (random.below(5)) {
+    case 0:
+      return ~std::uint64_t{0} >> random.below(64);
+    case 1:
+      return std::uint64_t{1} << random.below(64);
+    case 2:
+      return random.next() >> random.below(64);
+    default:
+      return random.next();
+  }
+}
+
+TEST(SoftExtendedPieces, ProductByHalvesIsTheWideProduct) {
+  Random random(11);
+  for (int i = 0; i < 1000000; ++i) {
+    const std::uint64_t a = drawFactor(random), b = drawFactor(random);
+    const U128 expected = static_cast<U128>(a) * b;
+    ASSERT_TRUE(wide(soft::multiplyByHalves(a, b)) == expected)
+        << std::hex << a << " * " << b;
+    ASSERT_TRUE(wide(soft::multiplyWide(a, b)) == expected)
+        << std::hex << a << " * " << b;
+  }
+}
+
+TEST(SoftExtendedPieces, WideQuotientAndRemainderAreExact) {
+  Random random(12);
+  for (int i = 0; i < 1000000; ++i) {
+    const std::uint64_t divisor = TOP_BIT | drawFactor(random);
+    // Any high half below the divisor, often just below it, where the
+    // first digit's estimate is furthest off.
+    std::uint64_t high = drawFactor(random) % divisor;
+    if (random.below(4) == 0) high = divisor - 1 - (random.next() & 0xff);
+    const std::uint64_t low = drawFactor(random);
+    const U128 dividend = (static_cast<U128>(high) << 64) | low;
+    std::uint64_t remainder = 0;
+    const std::uint64_t quotient =
+        soft::divideWide(high, low, divisor, &remainder);
+    ASSERT_TRUE(quotient == dividend / divisor &&
+                remainder == dividend % divisor)
+        << std::hex << high << ":" << low << " / " << divisor;
+  }
+}
+
+#endif
+
+// What the software type gives at the edges on its own, on every machine
+// that builds it: signed zeros, infinities and NaNs as IEEE 754 has them,
+// the largest value and the denormals of the x87 format.
+TEST(SoftExtendedEdges, ZerosInfinitiesAndNaNs) {
+  using S = SoftExtended;
+  const S zero = 0.0f, negativeZero = -0.0f, one = 1.0f, two = 2.0f;
+  const S infinity = S::infinity(), nan = S::quietNaN();
+  const auto is = [](const S& value, SoftClass kind, bool negative) {
+    return classify(value) == kind &&
+           (kind == SoftClass::kNaN || partsOf(value).negative == negative);
+  };
+  EXPECT_TRUE(is(one - one, SoftClass::kZero, false));
+  EXPECT_TRUE(is(-one + one, SoftClass::kZero, false));
+  EXPECT_TRUE(is(negativeZero + negativeZero, SoftClass::kZero, true));
+  EXPECT_TRUE(is(negativeZero - zero, SoftClass::kZero, true));
+  EXPECT_TRUE(is(zero + negativeZero, SoftClass::kZero, false));
+  EXPECT_TRUE(is(negativeZero * two, SoftClass::kZero, true));
+  EXPECT_TRUE(is(zero / -two, SoftClass::kZero, true));
+  EXPECT_TRUE(is(one / zero, SoftClass::kInfinite, false));
+  EXPECT_TRUE(is(one / negativeZero, SoftClass::kInfinite, true));
+  EXPECT_TRUE(is(zero / zero, SoftClass::kNaN, false));
+  EXPECT_TRUE(is(infinity - infinity, SoftClass::kNaN, false));
+  EXPECT_TRUE(is(infinity * zero, SoftClass::kNaN, false));
+  EXPECT_TRUE(is(infinity / infinity, SoftClass::kNaN, false));
+  EXPECT_TRUE(is(two / infinity, SoftClass::kZero, false));
+  EXPECT_TRUE(is(infinity + infinity, SoftClass::kInfinite, false));
+  EXPECT_TRUE(is(nan + one, SoftClass::kNaN, false));
+  EXPECT_TRUE(is(squareRoot(negativeZero), SoftClass::kZero, true));
+  EXPECT_TRUE(is(squareRoot(-one), SoftClass::kNaN, false));
+  EXPECT_TRUE(is(squareRoot(-infinity), SoftClass::kNaN, false));
+  EXPECT_TRUE(is(squareRoot(infinity), SoftClass::kInfinite, false));
+  EXPECT_FALSE(nan == nan);
+  EXPECT_TRUE(nan != nan);
+  EXPECT_FALSE(nan < one || nan >= one);
+  EXPECT_TRUE(zero == negativeZero && !(negativeZero < zero));
+  EXPECT_TRUE(-infinity < -two && two < infinity && one <= one);
+
+  const S largest = std::numeric_limits<S>::max();
+  EXPECT_TRUE(is(largest + largest, SoftClass::kInfinite, false));
+  EXPECT_TRUE(is(-largest * two, SoftClass::kInfinite, true));
+  // Half a unit of the largest value's last place rounds to even: up, past
+  // the range.
+  const S halfUnit = S::fromParts(false, TOP_BIT, soft::MAX_EXPONENT - 64);
+  EXPECT_TRUE(is(largest + halfUnit, SoftClass::kInfinite, false));
+  EXPECT_TRUE(largest + S::fromParts(false, TOP_BIT, soft::MAX_EXPONENT - 65) ==
+              largest);
+
+  // The smallest normal value halved is a denormal, exactly; the smallest
+  // denormal halved is a tie, which goes to the even zero, and its sign
+  // stays.
+  const S smallest = std::numeric_limits<S>::min();
+  const S least = std::numeric_limits<S>::denorm_min();
+  const SoftParts half = partsOf(smallest / two);
+  EXPECT_EQ(half.significand, TOP_BIT);
+  EXPECT_EQ(half.exponent, soft::MIN_EXPONENT - 1);
+  EXPECT_TRUE((smallest / two) * two == smallest);
+  EXPECT_EQ(partsOf(least).exponent, soft::MIN_EXPONENT - 63);
+  EXPECT_TRUE(is(least / two, SoftClass::kZero, false));
+  EXPECT_TRUE(is(-least / two, SoftClass::kZero, true));
+  EXPECT_TRUE(least * S{1.5f} == least + least);  // 1.5 units: 2
+  EXPECT_EQ(partsOf(smallest - least).significand, ~std::uint64_t{0} << 1);
+  EXPECT_EQ(partsOf(smallest - least).exponent, soft::MIN_EXPONENT - 1);
+  // 2^-16444, a denormal, has an exact root.
+  EXPECT_TRUE(squareRoot(least + least) == S::fromParts(false, TOP_BIT, -8222));
+}
+
+// Conversions on every machine: singles of every class and ints, exactly.
+TEST(SoftExtendedEdges, SinglesAndIntsConvertExactly) {
+  Random random(13);
+  for (int i = 0; i < 1000000; ++i) {
+    const float single =
+        bitCast<float>(static_cast<std::uint32_t>(random.next()));
+    const float back = toSingle(SoftExtended{single});
+    if (std::isnan(single)) {
+      ASSERT_TRUE(std::isnan(back));
+    } else {
+      ASSERT_EQ(bitCast<std::uint32_t>(back), bitCast<std::uint32_t>(single))
+          << single;
+    }
+  }
+  for (const int whole : {1, -1, 31, 12, 86400, std::numeric_limits<int>::max(),
+                          std::numeric_limits<int>::min()}) {
+    const SoftParts parts = partsOf(SoftExtended{whole});
+    const std::uint64_t magnitude =
+        whole < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(whole)
+                  : static_cast<std::uint64_t>(whole);
+    EXPECT_EQ(parts.negative, whole < 0);
+    EXPECT_EQ(parts.significand >> (63 - parts.exponent), magnitude) << whole;
+    EXPECT_EQ(parts.significand & TOP_BIT, TOP_BIT);
+  }
+  EXPECT_EQ(classify(SoftExtended{0}), SoftClass::kZero);
+}
+
+}  // namespace
+}  // namespace kajiyama
+
+#endif
+
+#if KAJIYAMA_CHECK_SOFT_EXTENDED
+
+namespace kajiyama {
+namespace {
+
 using Hard = long double;
 using Soft = SoftExtended;
 
@@ -39,8 +227,9 @@ using Soft = SoftExtended;
 enum class Kind { kZero, kFinite, kInfinite, kNaN };
 
 // A value of either type taken apart: finite = significand * 2^(exponent -
-// 63) with the significand's top bit set. NaNs compare by kind only (a NaN
-// always stops the run at the store, whatever its sign or payload).
+// 63) with the significand's top bit set (an x87 denormal normalised).
+// NaNs compare by kind only (a NaN always stops the run at the store,
+// whatever its sign or payload).
 struct Parts {
   Kind kind = Kind::kZero;
   bool negative = false;
@@ -92,7 +281,6 @@ Parts partsOfHard(Hard value) {
     p.kind = Kind::kZero;
   } else {
     p.kind = Kind::kFinite;
-    // An x87 denormal (never met by these operands) normalised.
     const int shift = std::countl_zero(significand);
     p.significand = significand << shift;
     p.exponent = (biased == 0 ? 1 : biased) - 16383 - shift;
@@ -101,8 +289,9 @@ Parts partsOfHard(Hard value) {
 }
 
 Parts partsOfSoft(const Soft& value) {
+  const SoftParts s = partsOf(value);
   Parts p;
-  p.negative = value.backend().sign();
+  p.negative = s.negative;
   switch (classify(value)) {
     case SoftClass::kZero:
       p.kind = Kind::kZero;
@@ -113,74 +302,54 @@ Parts partsOfSoft(const Soft& value) {
     case SoftClass::kNaN:
       p.kind = Kind::kNaN;
       break;
-    case SoftClass::kFinite: {
-      const SoftParts s = partsOf(value);
+    case SoftClass::kFinite:
       p.kind = Kind::kFinite;
       p.significand = s.significand;
       p.exponent = s.exponent;
       break;
-    }
   }
   return p;
 }
 
-// An operand as both types; `significand` has its top bit set.
+Soft softOf(const Parts& p) {
+  switch (p.kind) {
+    case Kind::kZero:
+      return Soft::zero(p.negative);
+    case Kind::kInfinite:
+      return Soft::infinity(p.negative);
+    case Kind::kNaN:
+      return Soft::quietNaN();
+    case Kind::kFinite:
+      break;
+  }
+  return Soft::fromParts(p.negative, p.significand, p.exponent);
+}
+
+// An operand as both types.
 struct Operand {
   Hard hard;
   Soft soft;
 };
 
-Operand finiteOperand(bool negative, std::uint64_t significand, int exponent) {
-  Hard hard = std::ldexp(static_cast<Hard>(significand), exponent - 63);
-  Soft soft = static_cast<Soft>(significand);
-  soft = boost::multiprecision::ldexp(soft, exponent - 63);
-  if (negative) {
-    hard = -hard;
-    soft = -soft;
-  }
-  return {hard, soft};
-}
+Operand operandFromHard(Hard hard) { return {hard, softOf(partsOfHard(hard))}; }
 
-Operand operandFromHard(Hard hard) {
-  const Parts p = partsOfHard(hard);
-  if (p.kind == Kind::kFinite) {
-    return finiteOperand(p.negative, p.significand, p.exponent);
+// `significand` has its top bit set; an exponent below -16382 makes an x87
+// denormal, whose bits below its last are cut off.
+Operand finiteOperand(bool negative, std::uint64_t significand, int exponent) {
+  exponent = std::clamp(exponent, soft::MIN_EXPONENT - 63, soft::MAX_EXPONENT);
+  if (exponent < soft::MIN_EXPONENT) {
+    const int cut = soft::MIN_EXPONENT - exponent;
+    significand = (significand >> cut) << cut;
   }
-  Soft soft = 0;
-  if (p.kind == Kind::kInfinite) soft = std::numeric_limits<Soft>::infinity();
-  if (p.kind == Kind::kNaN) soft = std::numeric_limits<Soft>::quiet_NaN();
-  if (p.negative) soft = -soft;
-  return {hard, soft};
+  Hard hard = std::ldexp(static_cast<Hard>(significand), exponent - 63);
+  return operandFromHard(negative ? -hard : hard);
 }
 
 Operand operandFromSingle(float single) {
-  return {static_cast<Hard>(single), static_cast<Soft>(single)};
+  return {static_cast<Hard>(single), Soft{single}};
 }
 
 // ---------------------------------------------------------------- draws
-
-// splitmix64: small, fast and the same on every machine.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t next() {
-    std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-  }
-  // 0 .. bound - 1
-  int below(int bound) {
-    return static_cast<int>(next() % static_cast<std::uint64_t>(bound));
-  }
-  int between(int low, int high) { return low + below(high - low + 1); }
-  bool coin() { return (next() & 1) != 0; }
-
- private:
-  std::uint64_t state_;
-};
-
-constexpr std::uint64_t TOP_BIT = std::uint64_t{1} << 63;
 
 // A 64-bit significand, often of a shape that stresses rounding: all ones,
 // a lone top bit, single-precision values, a half-way bit.
@@ -201,11 +370,17 @@ std::uint64_t drawSignificand(Random& random) {
   }
 }
 
+// A significand of at most `bits` significant bits, odd at its end.
+std::uint64_t drawShort(Random& random, int bits) {
+  return TOP_BIT | ((random.next() >> 1) & ~(~std::uint64_t{0} >> bits)) |
+         (std::uint64_t{1} << (64 - bits));
+}
+
 // A finite single of any class, subnormals included.
 float drawSingle(Random& random) {
   for (;;) {
     const float value =
-        std::bit_cast<float>(static_cast<std::uint32_t>(random.next()));
+        bitCast<float>(static_cast<std::uint32_t>(random.next()));
     if (std::isfinite(value)) return value;
   }
 }
@@ -289,12 +464,96 @@ Value apply(Op op, const Value& a, const Value& b) {
   return Value(0);
 }
 
+// The exponent of a value's top bit, or 0.
+int exponentOf(const Operand& a) {
+  const Parts p = partsOfHard(a.hard);
+  return p.kind == Kind::kFinite ? p.exponent : 0;
+}
+
+// Two operands whose result lies at an end of the extended range: past the
+// largest value, just below it, among the denormals or below them.
+void drawAtRangeEnd(Random& random, Op op, Operand* a, Operand* b) {
+  const bool top = random.coin();
+  // Where the result's exponent should come out.
+  const int aim = top ? soft::MAX_EXPONENT - random.between(-2, 2)
+                      : soft::MIN_EXPONENT - random.between(-2, 70);
+  switch (op) {
+    case Op::kAdd:
+    case Op::kSubtract: {
+      // Two values near the aim, or a denormal and any nearby value.
+      *a = finiteOperand(random.coin(), drawSignificand(random),
+                         aim - random.between(0, 2));
+      *b = finiteOperand(random.coin(), drawSignificand(random),
+                         exponentOf(*a) - drawDistance(random));
+      break;
+    }
+    case Op::kMultiply: {
+      const int first =
+          random.between(std::max(soft::MIN_EXPONENT - 63, aim - 16383),
+                         std::min(soft::MAX_EXPONENT, aim + 16445));
+      *a = finiteOperand(random.coin(), drawSignificand(random), first);
+      *b = finiteOperand(random.coin(), drawSignificand(random), aim - first);
+      break;
+    }
+    case Op::kDivide: {
+      const int first = random.between(aim < 0 ? -16445 : 0,
+                                       aim < 0 ? 0 : soft::MAX_EXPONENT);
+      *a = finiteOperand(random.coin(), drawSignificand(random), first);
+      *b = finiteOperand(random.coin(), drawSignificand(random), first - aim);
+      break;
+    }
+  }
+  if (random.coin()) std::swap(*a, *b);
+  if (op == Op::kDivide && b->hard == 0) *b = operandFromSingle(3.0f);
+}
+
 // Two operands for `op`: half of the time chosen so the result lands near a
 // drawn target (the first operand worked back from the target and the
 // second), else drawn freely, with additions spread over exponent
-// distances.
+// distances; some at the range's ends, some built to cancel or to be
+// exact.
 void drawPair(Random& random, Op op, Operand* a, Operand* b) {
-  if (random.coin()) {
+  const int how = random.below(16);
+  if (how == 0) {
+    drawAtRangeEnd(random, op, a, b);
+    return;
+  }
+  if (how == 1) {
+    if (op == Op::kAdd || op == Op::kSubtract) {
+      // Nearly cancelling: the same exponent or one apart, the low bits
+      // changed.
+      *a = drawOperand(random, -300, 300);
+      Parts p = partsOfHard(a->hard);
+      if (p.kind != Kind::kFinite) p = partsOfHard(1.0L);
+      const int changed = random.between(1, 64);
+      p.significand ^= random.next() >> (64 - changed);
+      p.significand |= TOP_BIT;
+      p.exponent -= random.below(2);
+      p.negative = p.negative != (op == Op::kAdd);
+      *b = operandFromHard(
+          std::ldexp(static_cast<Hard>(p.significand), p.exponent - 63) *
+          (p.negative ? -1 : 1));
+    } else if (op == Op::kMultiply) {
+      // A product of 64 or 65 bits: exact, or exactly half-way between two
+      // 64-bit values.
+      const int bits = random.between(2, 63);
+      *a = finiteOperand(random.coin(), drawShort(random, bits),
+                         random.between(-200, 200));
+      *b = finiteOperand(random.coin(), drawShort(random, 65 - bits),
+                         random.between(-200, 200));
+    } else {
+      // An exact quotient: a is b times a short quotient.
+      const int bits = random.between(1, 63);
+      *b = finiteOperand(random.coin(), drawShort(random, bits),
+                         random.between(-200, 200));
+      const Operand q =
+          finiteOperand(random.coin(), drawShort(random, 64 - bits),
+                        random.between(-200, 200));
+      *a = operandFromHard(b->hard * q.hard);
+    }
+    return;
+  }
+  if (how < 9) {
     const Hard target = drawTarget(random);
     const Parts t = partsOfHard(target);
     if (op == Op::kAdd || op == Op::kSubtract) {
@@ -325,12 +584,10 @@ void drawPair(Random& random, Op op, Operand* a, Operand* b) {
   }
   *a = drawOperand(random, -200, 200);
   if (op == Op::kAdd || op == Op::kSubtract) {
-    const Parts pa = partsOfHard(a->hard);
-    const int exponent =
-        pa.kind == Kind::kFinite ? pa.exponent - drawDistance(random) : 0;
     *b = random.below(8) == 0
              ? *a  // x - x, x + x
-             : finiteOperand(random.coin(), drawSignificand(random), exponent);
+             : finiteOperand(random.coin(), drawSignificand(random),
+                             exponentOf(*a) - drawDistance(random));
     if (random.coin()) std::swap(*a, *b);
   } else if (op == Op::kDivide && random.below(500) == 0) {
     // Division by zero: an infinity, or a NaN for 0 / 0.
@@ -363,8 +620,7 @@ bool sameStore(const Hard& hard, const Soft& soft) {
   const RoundedSingle h = roundToSingle(hard);
   const RoundedSingle s = roundToSingle(soft);
   return h.faulted == s.faulted && (!h.faulted || h.fault == s.fault) &&
-         std::bit_cast<std::uint32_t>(h.value) ==
-             std::bit_cast<std::uint32_t>(s.value);
+         bitCast<std::uint32_t>(h.value) == bitCast<std::uint32_t>(s.value);
 }
 
 void compareResult(Tally& tally, const char* what, const Operand& a,
@@ -393,7 +649,7 @@ void checkBinary(Random& random, Tally& tally) {
 
 void checkSquareRoot(Random& random, Tally& tally) {
   Operand a{};
-  switch (random.below(6)) {
+  switch (random.below(8)) {
     case 0:
     case 1: {
       // Near a tie: worked back from the target's square.
@@ -405,9 +661,15 @@ void checkSquareRoot(Random& random, Tally& tally) {
       a = operandFromSingle(std::fabs(drawSingle(random)));
       break;
     case 3: {
-      // An exact square of a single: the root is exact.
-      const float root = std::fabs(drawSingle(random));
-      a = operandFromHard(static_cast<Hard>(root) * static_cast<Hard>(root));
+      // An exact square: of a single, or of a 32-bit significand.
+      if (random.coin()) {
+        const float root = std::fabs(drawSingle(random));
+        a = operandFromHard(static_cast<Hard>(root) * static_cast<Hard>(root));
+      } else {
+        const Operand root = finiteOperand(false, drawShort(random, 32),
+                                           random.between(-8000, 8000));
+        a = operandFromHard(root.hard * root.hard);
+      }
       break;
     }
     case 4:
@@ -418,6 +680,11 @@ void checkSquareRoot(Random& random, Tally& tally) {
         break;
       }
       [[fallthrough]];
+    case 5:
+      // Anywhere in the range, the denormals included.
+      a = finiteOperand(false, drawSignificand(random),
+                        random.between(-16445, 16383));
+      break;
     default:
       a = finiteOperand(false, drawSignificand(random),
                         random.between(-300, 300));
@@ -428,28 +695,38 @@ void checkSquareRoot(Random& random, Tally& tally) {
                 squareRoot(a.soft));
 }
 
-void checkFromSingle(Random& random, Tally& tally) {
+void checkConversions(Random& random, Tally& tally) {
   // Every class of single, subnormals, infinities and NaNs included.
   const float single =
-      std::bit_cast<float>(static_cast<std::uint32_t>(random.next()));
+      bitCast<float>(static_cast<std::uint32_t>(random.next()));
   const Operand a = operandFromSingle(single);
   ++tally.compared;
   const Parts h = partsOfHard(a.hard);
   const Parts s = partsOfSoft(a.soft);
   // A single converted and stored again is the same single.
   const bool roundTrip =
-      std::isnan(single) || std::bit_cast<std::uint32_t>(toSingle(a.soft)) ==
-                                std::bit_cast<std::uint32_t>(single);
+      std::isnan(single) || bitCast<std::uint32_t>(toSingle(a.soft)) ==
+                                bitCast<std::uint32_t>(single);
   if (!(h == s) || !roundTrip) {
     tally.note("from single " + describe(h) + ": software " + describe(s));
   }
-  if (random.below(64) == 0) {
+  if (random.below(16) == 0) {
     // Whole numbers, such as a year count.
-    const int whole = random.between(-1000000, 1000000);
+    const int whole = random.coin() ? random.between(-1000000, 1000000)
+                                    : static_cast<int>(random.next());
     ++tally.compared;
     if (!(partsOfHard(static_cast<Hard>(whole)) ==
           partsOfSoft(static_cast<Soft>(whole)))) {
       tally.note("from int " + std::to_string(whole));
+    }
+  }
+  if (random.below(4) == 0) {
+    // A long double, as the tests' constants: every x87 value is exact.
+    const Operand any = finiteOperand(random.coin(), drawSignificand(random),
+                                      random.between(-16445, 16383));
+    ++tally.compared;
+    if (!(partsOfHard(any.hard) == partsOfSoft(Soft{any.hard}))) {
+      tally.note("from long double " + describe(partsOfHard(any.hard)));
     }
   }
 }
@@ -465,9 +742,13 @@ void checkStore(Random& random, Tally& tally) {
       const Operand zero = operandFromSingle(random.coin() ? 0.0f : -0.0f);
       const Operand x = random.coin() ? zero : drawOperand(random, -20, 20);
       a = {x.hard / zero.hard, x.soft / zero.soft};
-      if (random.coin()) a = drawOperand(random, 120, 400);
+      if (random.coin()) a = drawOperand(random, 120, 16383);
       break;
     }
+    case 2:
+      // Far below the singles: zero.
+      a = drawOperand(random, -16445, -150);
+      break;
     default:
       a = operandFromHard(drawTarget(random));
   }
@@ -490,35 +771,34 @@ void checkStore(Random& random, Tally& tally) {
 void checkComparison(Random& random, Tally& tally) {
   Operand a{}, b{};
   drawPair(random, Op::kSubtract, &a, &b);
-  switch (random.below(4)) {
+  switch (random.below(5)) {
     case 0:
       b = a;
       break;
-    case 1: {
-      // The next value up; not an x87 denormal (next to zero), which lies
-      // below the software type's range and which no run reaches: every
-      // value of a run is a few operations away from single values.
-      const Hard next = std::nextafter(a.hard, HUGE_VALL);
-      if (std::fabs(next) >= std::numeric_limits<Hard>::min()) {
-        b = operandFromHard(next);
-      }
+    case 1:
+      // The next value up, denormals and zero's neighbours included.
+      b = operandFromHard(std::nextafter(a.hard, HUGE_VALL));
       break;
-    }
     case 2:
       if (random.below(16) == 0) {
         a = operandFromSingle(0.0f);
         b = operandFromSingle(-0.0f);
+      } else if (random.below(16) == 0) {
+        a = operandFromHard(std::numeric_limits<Hard>::infinity());
+        if (random.coin()) b = operandFromHard(-a.hard);
+      } else if (random.below(16) == 0) {
+        b = operandFromHard(std::numeric_limits<Hard>::quiet_NaN());
       }
       break;
     default:
       break;
   }
   ++tally.compared;
-  const int hard = (a.hard < b.hard) | (a.hard == b.hard) << 1 |
-                   (a.hard <= b.hard) << 2 | (a.hard > b.hard) << 3;
-  const int soft = (a.soft < b.soft) | (a.soft == b.soft) << 1 |
-                   (a.soft <= b.soft) << 2 | (a.soft > b.soft) << 3;
-  if (hard != soft) {
+  const auto relations = [](const auto& x, const auto& y) {
+    return (x < y) | (x == y) << 1 | (x <= y) << 2 | (x > y) << 3 |
+           (x >= y) << 4 | (x != y) << 5;
+  };
+  if (relations(a.hard, b.hard) != relations(a.soft, b.soft)) {
     tally.note("compare " + describe(partsOfHard(a.hard)) + ", " +
                describe(partsOfHard(b.hard)));
   }
@@ -564,7 +844,7 @@ constexpr CheckCase CHECKS[] = {
     {"multiply", checkBinary<Op::kMultiply>},
     {"divide", checkBinary<Op::kDivide>},
     {"sqrt", checkSquareRoot},
-    {"from single", checkFromSingle},
+    {"conversions", checkConversions},
     {"store to single", checkStore},
     {"compare", checkComparison},
 };
@@ -626,10 +906,14 @@ TEST(SoftExtendedCheck, X87RootIsTheLibrarysRoot) {
 }
 
 // Cases met by hand: the exponent distances where an addition's sticky bits
-// decide (Boost 1.74 rounded the 65 case one unit off), and the tie rules of
-// the store at the threshold and among the subnormals.
+// decide (an earlier software type rounded the 65 case one unit off), the
+// tie rules of the store at the threshold and among the subnormals, and
+// the ends of the extended range.
 TEST(SoftExtendedCheck, AgreesOnHandPickedEdges) {
   setExtendedPrecision();
+  const Hard LARGEST = std::numeric_limits<Hard>::max();
+  const Hard SMALLEST = std::numeric_limits<Hard>::min();
+  const Hard LEAST = std::numeric_limits<Hard>::denorm_min();
   struct Edge {
     const char* what;
     Hard a;
@@ -644,17 +928,32 @@ TEST(SoftExtendedCheck, AgreesOnHandPickedEdges) {
       {"sum of three stations", 65536.0L + 0x1p-8L, 0x1p-49L},
       {"just over", 65536.0L + 0x1p-8L, 0x1.0000000000000002p-49L},
       {"just under", 65536.0L + 0x1p-8L, -0x1.0000000000000002p-50L},
+      {"largest and its half unit", LARGEST, 0x1p16319L},
+      {"largest twice", LARGEST, LARGEST},
+      {"smallest normal and least denormal", SMALLEST, LEAST},
+      {"two denormals", 3 * LEAST, 5 * LEAST},
+      {"smallest normal, half", SMALLEST, 0.5L},
   };
   for (const Edge& e : EDGES) {
     const Operand a = operandFromHard(e.a);
     const Operand b = operandFromHard(e.b);
-    for (Op op : {Op::kAdd, Op::kSubtract}) {
+    for (Op op : {Op::kAdd, Op::kSubtract, Op::kMultiply, Op::kDivide}) {
       const Hard hard = apply(op, a.hard, b.hard);
       const Soft soft = apply(op, a.soft, b.soft);
       EXPECT_EQ(describe(partsOfSoft(soft)), describe(partsOfHard(hard)))
-          << e.what;
+          << e.what << ", operation " << static_cast<int>(op);
       EXPECT_TRUE(sameStore(hard, soft)) << e.what;
     }
+  }
+  // Roots at the significand's ends, the largest value's among them, whose
+  // first estimate would step past 2^64.
+  for (const Hard value : {LARGEST, LARGEST / 2, SMALLEST, LEAST, 3 * LEAST,
+                           0x1.fffffffffffffffep0L, 0x1.fffffffffffffffep1L,
+                           1.0L, 2.0L, 0x1.0000000000000002p0L}) {
+    const Operand a = operandFromHard(value);
+    EXPECT_EQ(describe(partsOfSoft(squareRoot(a.soft))),
+              describe(partsOfHard(squareRoot(a.hard))))
+        << describe(partsOfHard(value));
   }
   const Hard STORES[] = {
       0x1.ffffffp127L,             // the threshold: overflow
@@ -678,10 +977,12 @@ TEST(SoftExtendedCheck, AgreesOnHandPickedEdges) {
 }  // namespace
 }  // namespace kajiyama
 
-#else
+#endif
 
-TEST(SoftExtendedCheck, NeedsX87AndBoost) {
-  GTEST_SKIP() << "the check needs an x87 long double and Boost 1.81 or later";
+#if !KAJIYAMA_CHECK_SOFT_EXTENDED
+
+TEST(SoftExtendedCheck, NeedsX87) {
+  GTEST_SKIP() << "the check against the hardware needs an x87 long double";
 }
 
 #endif

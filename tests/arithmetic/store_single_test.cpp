@@ -29,6 +29,7 @@ TEST(StoreSingle, FaultIsRaisedAsItsKind) {
       {Extended{-0x1.ffffffp127L}, FloatingFault::kOverflow},
   };
   for (const FaultCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "case " << &c - cases);
     FloatingFault raised = FloatingFault::kInvalid;
     bool stored = true;
     try {
@@ -37,8 +38,8 @@ TEST(StoreSingle, FaultIsRaisedAsItsKind) {
       raised = fault.kind;
       stored = false;
     }
-    EXPECT_FALSE(stored) << static_cast<double>(c.value);
-    EXPECT_EQ(raised, c.kind) << static_cast<double>(c.value);
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(raised, c.kind);
   }
 }
 

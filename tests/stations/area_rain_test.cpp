@@ -185,7 +185,7 @@ TEST(AreaRainTest, WeightIsNotFormedBeforeTheProduct) {
   EXPECT_EQ(run->weightedRain[0](1, 1), 0x1.c77778p+1f);
   const Extended weightFirst =
       Extended{6.1f} * (Extended{7.0f} / Extended{12.0f});
-  EXPECT_EQ(static_cast<float>(weightFirst), 0x1.c77776p+1f);
+  EXPECT_EQ(toSingle(weightFirst), 0x1.c77776p+1f);
 }
 
 // 120.3, 89.6 and 60.3 mm at 25, 35 and 40 of 100 km². The weighted values
