@@ -21,7 +21,7 @@ CASES=${CASES:-500}
 JOBS=$(nproc)
 
 # --- what the builds need ------------------------------------------------
-packages=(cmake make g++ python3 googletest libgtest-dev libboost1.81-dev)
+packages=(cmake make g++ python3 googletest libgtest-dev)
 for triple in "${TRIPLES[@]}"; do
   case "${triple}" in
     x86_64-w64-mingw32) packages+=(g++-mingw-w64-x86-64-posix wine) ;;

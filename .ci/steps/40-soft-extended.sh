@@ -4,7 +4,7 @@
 # the software type against the x87 hardware on a million operations of
 # each kind.
 set -euo pipefail
-tools/install-deps.sh libboost1.81-dev
+tools/install-deps.sh
 cmake -S . -B build-soft-extended -DKAJIYAMA_WARNINGS_AS_ERRORS=ON \
   -DKAJIYAMA_SOFT_EXTENDED=ON -DKAJIYAMA_BENCHMARKS=OFF
 cmake --build build-soft-extended -j "$(nproc)"

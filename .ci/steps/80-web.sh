@@ -5,7 +5,7 @@
 # inputs.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-tools/install-deps.sh emscripten nodejs libboost1.81-dev
+tools/install-deps.sh emscripten nodejs
 cmake --preset wasm >/dev/null
 cmake --build build-wasm -j "$(nproc)"
 # The native reference, as the first step of CI builds it.
