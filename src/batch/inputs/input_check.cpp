@@ -281,9 +281,10 @@ class Checker {
   };
 
   // A record out of its place that the run reads on from, failing only
-  // further on: a blank line among the year rows, a year count one short or
-  // one over. The first error after it is the run failing on what follows
-  // from it, and is shown at the slip, which says what was due there.
+  // further on: a blank line among the year rows or where the continuation
+  // flag is due, a year count one short or one over. The first error after it
+  // is the run failing on what follows from it, and is shown at the slip, which
+  // says what was due there.
   struct Slip {
     long line = 0;
     std::string text;
@@ -794,27 +795,33 @@ class Checker {
   std::string yearRows(const Block& block, int count) const {
     if (count <= 0) return "no year row";
     const long first = block.rowLines.front();
+    const long last = block.rowLines[static_cast<std::size_t>(count - 1)];
     return std::to_string(count) +
            (count == 1 ? " year row, line " : " year rows, lines ") +
            std::to_string(first) +
-           (count == 1 ? "" : " to " + std::to_string(first + count - 1));
+           (count == 1 ? "" : " to " + std::to_string(last));
   }
 
-  // How many records from line `from` on read as year rows, one after
-  // another: read by a unit of their own, so the run's reading goes on
-  // where it stands.
-  long yearRowsFrom(long from) const {
-    records::MemoryUnit ahead(INPUT_UNIT, file_, bytes_);
+  // The records from line `from` on that read as year rows, one after
+  // another: how many, and the line of the last. Read by a unit of their
+  // own, so the run's reading goes on where it stands.
+  struct YearRowsAhead {
     long count = 0;
+    long lastLine = 0;
+  };
+  YearRowsAhead yearRowsFrom(long from) const {
+    records::MemoryUnit ahead(INPUT_UNIT, file_, bytes_);
+    YearRowsAhead rows;
     while (ahead.beginRecord()) {
-      const bool before = ahead.recordsBegun() < from;
-      const bool yearRow = !before && readsAsYearRow(ahead.record());
+      const long line = ahead.recordsBegun();
+      const bool yearRow = line >= from && readsAsYearRow(ahead.record());
       ahead.skipRecord();
-      if (before) continue;
+      if (line < from) continue;
       if (!yearRow) break;
-      ++count;
+      ++rows.count;
+      rows.lastLine = line;
     }
-    return count;
+    return rows;
   }
 
   // The continuation flag record of `block` just read, `record`: a year row
@@ -834,18 +841,19 @@ class Checker {
       return;
     }
     if (yearRow) {
-      const long more = yearRowsFrom(line());
+      const YearRowsAhead more = yearRowsFrom(line());
       const long first =
           block.rowLines.empty() ? line() : block.rowLines.front();
-      slip(line(),
-           "a year row where the continuation flag of " + name +
-               " is due: the year count at line " +
-               std::to_string(
-                   log_.lineOf(RecordKind::kYearCount, block.ordinal)) +
-               " says " + years(block.yearCount) + ", and the block has " +
-               std::to_string(static_cast<long>(block.rows.size()) + more) +
-               " year rows, lines " + std::to_string(first) + " to " +
-               std::to_string(line() + more - 1));
+      slip(line(), "a year row where the continuation flag of " + name +
+                       " is due: the year count at line " +
+                       std::to_string(
+                           log_.lineOf(RecordKind::kYearCount, block.ordinal)) +
+                       " says " + years(block.yearCount) +
+                       ", and the block has " +
+                       std::to_string(static_cast<long>(block.rows.size()) +
+                                      more.count) +
+                       " year rows, lines " + std::to_string(first) + " to " +
+                       std::to_string(more.lastLine));
       return;
     }
     if (block.blankRow != 0) {
