@@ -508,6 +508,31 @@ TEST(CalibrateProfile, ThePictureDrawsTheProfile) {
               coordinate(xOf(fit["k_interval"]["low"].get<double>())));
     EXPECT_EQ(svg.find("validation\""), std::string::npos);
   }
+
+  // With --validate, a second line over the same K, dashed.
+  const ProgramResult split = runBatch(
+      dir.path(), {"calibrate", "in.dat", "--observed", "obs.csv", "--period",
+                   "2001-2001", "--validate", "2002-2002", "--profile-csv",
+                   "p.csv", "--profile-svg", "p.svg"});
+  ASSERT_EQ(split.status, 0) << split.error;
+  const std::string svg = dir.read("p.svg");
+  const std::string profile = attribute(svg, "profile", "points");
+  const std::string validation = attribute(svg, "validation", "points");
+  ASSERT_FALSE(validation.empty());
+  EXPECT_EQ(attribute(svg, "validation", "stroke-dasharray"), "6 4");
+  // The same K, point for point, and the years in the title.
+  const auto xs = [](const std::string& points) {
+    std::vector<std::string> values;
+    for (std::size_t at = 0; at < points.size();) {
+      const std::size_t end = std::min(points.find(' ', at), points.size());
+      values.push_back(points.substr(at, points.find(',', at) - at));
+      at = end + 1;
+    }
+    return values;
+  };
+  EXPECT_EQ(xs(validation), xs(profile));
+  EXPECT_NE(svg.find("fitted to 2001-2001, validated on 2002-2002"),
+            std::string::npos);
 }
 
 // What calibrate --json writes conforms to docs/calibrate.schema.json: with
