@@ -49,7 +49,7 @@ FileUnit::~FileUnit() {
   // A unit let go of without its close (a run abandoned) leaves nothing of
   // a new file.
   if (replacing_) {
-    discardNewFile(fd_, temporary_);
+    discardNewFile(fd_, temporary_);  // nobody is left to be told
   } else {
     ::close(fd_);
   }
@@ -175,7 +175,10 @@ Failure FileUnit::putInPlace(Failure failure) {
   // unit that wrote nothing, as an open leaves an existing file it never
   // writes. One that wrote nothing to a name nobody had creates it empty.
   if (writeFailed_ || (!writing_ && nameTaken_)) {
-    discardNewFile(fd, temporary_);
+    const int error = discardNewFile(fd, temporary_);
+    if (error != 0 && failure == Failure::kNone) {
+      failure = putInPlaceFailureFor(error);
+    }
     return failure;
   }
   const int error = finishNewFile(fd, temporary_, name());

@@ -85,8 +85,9 @@ int createNewFile(const std::string& name, bool nameTaken,
 int finishNewFile(int fd, const std::string& temporary,
                   const std::string& name);
 
-// Closes the new file `fd` of createNewFile and leaves nothing of it.
-void discardNewFile(int fd, const std::string& temporary);
+// Closes the new file `fd` of createNewFile and leaves nothing of it: 0,
+// or the errno value of a temporary name that could not be removed.
+int discardNewFile(int fd, const std::string& temporary);
 
 // Gives the open file `fd` the permission bits `mode` (07777 at most); 0,
 // or the errno value of the failure. Nothing to do on Windows.

@@ -158,9 +158,10 @@ int finishNewFile(int fd, const std::string& temporary,
   return error;
 }
 
-void discardNewFile(int fd, const std::string& temporary) {
-  closeFile(fd);
-  if (!temporary.empty()) ::unlink(temporary.c_str());
+int discardNewFile(int fd, const std::string& temporary) {
+  closeFile(fd);  // what it held is not wanted
+  if (temporary.empty() || ::unlink(temporary.c_str()) == 0) return 0;
+  return errno;
 }
 
 int setPermissions(int fd, unsigned mode) {

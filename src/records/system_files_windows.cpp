@@ -122,9 +122,9 @@ int finishNewFile(int fd, const std::string& temporary,
   return error;
 }
 
-void discardNewFile(int fd, const std::string& temporary) {
-  closeFile(fd);
-  ::_unlink(temporary.c_str());
+int discardNewFile(int fd, const std::string& temporary) {
+  closeFile(fd);  // what it held is not wanted
+  return ::_unlink(temporary.c_str()) == 0 ? 0 : errno;
 }
 
 int setPermissions(int /*fd*/, unsigned /*mode*/) { return 0; }

@@ -282,7 +282,7 @@ void openReplacingUnit(RecordUnits& units, int unit, std::string_view nameItem,
     if (const int error =
             setPermissions(file.fd, static_cast<unsigned>(target.mode));
         error != 0) {
-      discardNewFile(file.fd, file.temporary);
+      discardNewFile(file.fd, file.temporary);  // the failure is the open's
       openFailure(openFailureFor(error), name, unit);
     }
   }

@@ -92,7 +92,7 @@ std::optional<FileFailure> replaceWhole(const std::string& path,
   // The new file goes on a failure, and what the name had stays; the
   // failure to tell is the one that stopped the write.
   if (error != 0) {
-    records::discardNewFile(fd, temporary);
+    records::discardNewFile(fd, temporary);  // the failure told is `error`
   } else {
     error = records::finishNewFile(fd, temporary, path);
   }
