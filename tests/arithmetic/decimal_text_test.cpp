@@ -71,13 +71,47 @@ TEST(DecimalText, FloatsAsToChars) {
   }
 }
 
+// Where the power of ten above a value is easily misjudged: each power of
+// ten and its neighbours; and the rainfall of input data files, every
+// tenth of a millimetre up to 10 m with its neighbours.
+TEST(DecimalText, FloatsNearPowersOfTenAndRainfallAsToChars) {
+  std::vector<float> values;
+  for (int power = -45; power <= 38; ++power) {
+    const float ten = std::pow(10.0f, static_cast<float>(power));
+    const float strictTen = static_cast<float>(std::pow(10.0, power));
+    for (const float near : {ten, strictTen}) {
+      values.push_back(near);
+      values.push_back(std::nextafter(near, 0.0f));
+      values.push_back(std::nextafter(near, INFINITY));
+    }
+  }
+  for (int tenths = 1; tenths <= 100000; ++tenths) {
+    const float rain = static_cast<float>(tenths) / 10.0f;
+    values.push_back(rain);
+    values.push_back(std::nextafter(rain, 0.0f));
+    values.push_back(std::nextafter(rain, INFINITY));
+  }
+  for (const float value : values) {
+    if (value == 0.0f || !std::isfinite(value)) continue;
+    ASSERT_EQ(detail::shortestText(value), toChars(value)) << value;
+  }
+}
+
+TEST(DecimalText, DoublesNearPowersOfTenAsToChars) {
+  std::vector<double> values;
+  for (int power = -323; power <= 308; ++power) {
+    const double ten = std::pow(10.0, power);
+    values.push_back(ten);
+    values.push_back(std::nextafter(ten, 0.0));
+    values.push_back(std::nextafter(ten, INFINITY));
+  }
+  for (const double value : values) {
+    if (value == 0.0 || !std::isfinite(value)) continue;
+    ASSERT_EQ(detail::shortestText(value), toChars(value)) << value;
+  }
+}
+
 TEST(DecimalText, DoublesAsToChars) {
-#ifdef _WIN32
-  // The fallback takes its digits from the C library's printf and strtod,
-  // which must round correctly, as glibc's and WebAssembly's do; Windows's
-  // C run-time does not always, and a Windows build has std::to_chars.
-  GTEST_SKIP() << "the C run-time's printf and strtod are not exact here";
-#endif
   std::vector<double> values = {0.1,
                                 1.0 / 3.0,
                                 1e22,
