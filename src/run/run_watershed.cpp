@@ -85,15 +85,30 @@ void converse(WatershedRun& run) {
 
 int runWatershed(records::ConsoleStreams& streams,
                  std::vector<std::string> arguments) {
-  records::RecordUnits units(streams, std::move(arguments));
   const auto run = std::make_unique<WatershedRun>();
-  run->units = &units;
-  run->inputUnit = INPUT_UNIT;
-  run->reportUnit = REPORT_UNIT;
-  return records::runToEnd(units, [&run] {
-    converse(*run);
-    runStages(*run);
-  });
+  std::vector<records::RunFailure> failures;
+  return runWatershed(streams, std::move(arguments), *run, nullptr, failures);
+}
+
+int runWatershed(records::ConsoleStreams& streams,
+                 std::vector<std::string> arguments, WatershedRun& run,
+                 RunObserver* observer,
+                 std::vector<records::RunFailure>& failures,
+                 int fileBlockBytes) {
+  int status = -1;
+  {
+    records::RecordUnits units(streams, std::move(arguments), fileBlockBytes);
+    run.units = &units;
+    run.inputUnit = INPUT_UNIT;
+    run.reportUnit = REPORT_UNIT;
+    status = records::runToEnd(units, [&run, observer] {
+      converse(run);
+      runStages(run, observer);
+    });
+    failures = units.failures();
+    run.units = nullptr;
+  }
+  return status;
 }
 
 }  // namespace kajiyama

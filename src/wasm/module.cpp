@@ -7,6 +7,7 @@
 //   run.failure  // null, or {code, message, line, column, ...}
 //   run.messages, run.warnings, run.stationsCsv, run.runoffCsv, run.summaryCsv,
 //   run.annualCsv, run.json, run.svg  // kajiyama-batch run --csv --json --svg
+//   run.findings  // kajiyama-batch check on the same bytes, from the same run
 //   kajiyama.check('hantan.dat', bytes)  // [{line, column, severity, ...}]
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
@@ -84,6 +85,7 @@ val run(const std::string& fileName, const val& input) {
   result.set("failure", failureObject(web.failure));
   result.set("messages", diagnosticList(web.messages));
   result.set("warnings", diagnosticList(web.warnings));
+  result.set("findings", diagnosticList(web.findings));
   result.set("stationsCsv", byteArray(web.stationsCsv));
   result.set("runoffCsv", byteArray(web.runoffCsv));
   result.set("summaryCsv", byteArray(web.summaryCsv));

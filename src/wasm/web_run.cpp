@@ -16,8 +16,6 @@
 #include "batch/results/run_messages.h"
 #include "batch/results/run_one.h"
 #include "batch/results/watershed_result.h"
-#include "records/units.h"
-#include "run/run_watershed.h"
 
 namespace kajiyama::web {
 
@@ -37,7 +35,8 @@ class ScratchDirectory {
       std::free(here);
     }
     path_ = "/tmp/kajiyama-web-" + std::to_string(++serial);
-    ::mkdir("/tmp", 0700);
+    struct stat status {};
+    if (::stat("/tmp", &status) != 0) ::mkdir("/tmp", 0700);
     ::mkdir(path_.c_str(), 0700);
     entered_ = ::chdir(path_.c_str()) == 0;
   }
@@ -114,17 +113,14 @@ WebRun runInput(std::string_view fileName, std::string_view bytes) {
     return web;
   }
 
-  // The console program, its two prompts answered with the two names.
-  records::CapturedStreams console(web.inputName + "\n" + web.reportName +
-                                   "\n");
-  web.status = runWatershed(console, {});
-  web.output = std::move(console.output);
-  web.error = std::move(console.error);
+  // The console program, its two prompts answered with the two names, and
+  // what the batch reads out of that one run.
+  batch::RunOutcome outcome =
+      batch::runOnConsole(web.inputName + "\n" + web.reportName + "\n");
+  web.status = outcome.status;
+  web.output = std::move(outcome.output);
+  web.error = std::move(outcome.error);
   if (batch::readWholeFile(web.reportName, web.report)) web.report.clear();
-
-  // The same input once more for what the batch reads out of a run.
-  const batch::RunOutcome outcome =
-      batch::runOne(web.inputName, batch::discardedReport());
   if (!outcome.failures.empty()) web.failure = outcome.failures.front();
   web.messages = batch::runDiagnostics(outcome, web.inputName, web.reportName);
   const batch::WatershedResult result = batch::readWatershedResult(outcome);
@@ -135,7 +131,14 @@ WebRun runInput(std::string_view fileName, std::string_view bytes) {
     web.annualCsv = batch::annualCsv(result);
     web.svg = batch::hydrographSvg(result);
   }
-  web.warnings = batch::inputWarnings(web.inputName);
+  // The check's findings from the same run; its warnings are what the batch
+  // shows beside the run's messages.
+  web.findings = batch::checkInputRun(bytes, web.inputName, outcome);
+  for (const batch::Diagnostic& finding : web.findings) {
+    if (finding.severity == batch::Severity::kWarning) {
+      web.warnings.push_back(finding);
+    }
+  }
   // The JSON holds the run's errors; check's warnings go beside them.
   std::vector<batch::Diagnostic> errors;
   for (const batch::Diagnostic& message : web.messages) {

@@ -36,6 +36,9 @@ struct WebRun {
   // its check warns of in the input, as kajiyama-batch run shows them.
   std::vector<batch::Diagnostic> messages;
   std::vector<batch::Diagnostic> warnings;
+  // kajiyama-batch check on the same bytes: the findings by line and
+  // column, the run's floating-point faults included.
+  std::vector<batch::Diagnostic> findings;
   // kajiyama-batch run --csv --json --svg: the four tables and the
   // hydrograph of a complete run (empty otherwise), and the JSON always.
   std::string stationsCsv;

@@ -1155,20 +1155,15 @@ std::vector<Diagnostic> checkInput(std::string_view bytes,
   return Checker(bytes, file).run();
 }
 
-std::vector<Diagnostic> checkInputFile(const std::string& path) {
-  std::string bytes;
-  if (const std::optional<FileFailure> failure = readWholeFile(path, bytes)) {
-    // Worded as the run words the same failure of its input data file.
-    return {{path, 0, 0, Severity::kError, runFailureText(*failure)}};
-  }
-  std::vector<Diagnostic> findings = checkInput(bytes, path);
-  if (checkStatus(findings) == CHECK_ERRORS) return findings;
-  // Every field reads: what is left to fail is the arithmetic of the run (a
-  // rainfall of 1.E+38, a watershed area of 1.E-38), so the stages run in
-  // memory, the report going nowhere.
-  const RunOutcome outcome = runOne(path, discardedReport());
-  // A failure to open (the file gone since it was read above) says nothing
-  // of the input.
+namespace {
+
+// Every field reads: what is left to fail is the arithmetic of the run (a
+// rainfall of 1.E+38, a watershed area of 1.E-38), which `outcome`, the run
+// of the file with its report going nowhere, shows.
+void addRunFaults(std::vector<Diagnostic>& findings, const RunOutcome& outcome,
+                  const std::string& path) {
+  // A failure to open (the file gone since it was read) says nothing of the
+  // input.
   const bool openFailed =
       !outcome.failures.empty() &&
       outcome.failures.front().kind == records::RunFailure::Kind::kRecord &&
@@ -1181,6 +1176,28 @@ std::vector<Diagnostic> checkInputFile(const std::string& path) {
       findings.push_back(std::move(message));
     }
   }
+}
+
+}  // namespace
+
+std::vector<Diagnostic> checkInputFile(const std::string& path) {
+  std::string bytes;
+  if (const std::optional<FileFailure> failure = readWholeFile(path, bytes)) {
+    // Worded as the run words the same failure of its input data file.
+    return {{path, 0, 0, Severity::kError, runFailureText(*failure)}};
+  }
+  std::vector<Diagnostic> findings = checkInput(bytes, path);
+  if (checkStatus(findings) == CHECK_ERRORS) return findings;
+  addRunFaults(findings, runOne(path, discardedReport()), path);
+  return findings;
+}
+
+std::vector<Diagnostic> checkInputRun(std::string_view bytes,
+                                      const std::string& path,
+                                      const RunOutcome& outcome) {
+  std::vector<Diagnostic> findings = checkInput(bytes, path);
+  if (checkStatus(findings) == CHECK_ERRORS) return findings;
+  addRunFaults(findings, outcome, path);
   return findings;
 }
 

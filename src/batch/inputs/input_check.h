@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batch/diagnostics/diagnostics.h"
+#include "batch/results/run_one.h"
 
 namespace kajiyama::batch {
 
@@ -26,6 +27,13 @@ std::vector<Diagnostic> checkInput(std::string_view bytes,
 // in memory (no report is kept), so a floating-point fault of the run is an
 // error too.
 std::vector<Diagnostic> checkInputFile(const std::string& path);
+
+// checkInputFile's findings for `bytes`, the file at `path`, whose run
+// (runOne's or runOnConsole's on the same bytes) is `outcome`: the stages
+// are not run again.
+std::vector<Diagnostic> checkInputRun(std::string_view bytes,
+                                      const std::string& path,
+                                      const RunOutcome& outcome);
 
 // The warnings of checkInput for the file at `path`, without running its
 // stages: what `kajiyama-batch run` shows beside the run's own messages.

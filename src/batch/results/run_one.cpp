@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "records/units.h"
 #include "run/run_files.h"
 #include "run/run_observer.h"
+#include "run/run_watershed.h"
 #include "run/stages.h"
 
 namespace kajiyama::batch {
@@ -74,6 +76,21 @@ RunOutcome runOne(const std::string& inputPath, const std::string& reportPath,
   outcome.failures = std::move(result.failures);
   outcome.output = std::move(result.output);
   outcome.error = std::move(result.error);
+  return outcome;
+}
+
+RunOutcome runOnConsole(std::string answers, StationRows rows) {
+  RunOutcome outcome;
+  outcome.state = std::make_unique<WatershedRun>();
+  Capture capture(outcome, rows);
+  outcome.state->inputRecords = &outcome.inputRecords;
+  records::CapturedStreams console(std::move(answers));
+  outcome.status =
+      runWatershed(console, {}, *outcome.state, &capture, outcome.failures,
+                   records::LARGE_FILE_BLOCK_BYTES);
+  outcome.state->inputRecords = nullptr;
+  outcome.output = std::move(console.output);
+  outcome.error = std::move(console.error);
   return outcome;
 }
 

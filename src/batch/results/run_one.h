@@ -58,4 +58,12 @@ RunOutcome runOne(const std::string& inputPath, const std::string& reportPath,
                   StationRows rows = StationRows::kKept,
                   const records::WriteTarget& report = {});
 
+// The console program's run, its prompts answered from `answers` (the two
+// file names, each ending in a line end): what runOne gives, with the
+// console's bytes from the start banner to the stop line as output and
+// error, the report where the second answer names it; the files read and
+// written in large blocks, as runOne does.
+RunOutcome runOnConsole(std::string answers,
+                        StationRows rows = StationRows::kKept);
+
 }  // namespace kajiyama::batch
