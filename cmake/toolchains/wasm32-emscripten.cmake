@@ -8,8 +8,8 @@
 # Debian's emscripten has its system libraries prebuilt and its cache
 # frozen: nothing is downloaded, no port is available, and EM_CACHE stays
 # unset (emcmake is not needed, and its test emulator, node with an option
-# Node 20 refuses, is not used). Its linker runs the JavaScript optimiser under node, which finds
-# its modules only through NODE_PATH.
+# Node 20 refuses, is not used). Its linker runs the JavaScript optimiser
+# under node, which finds its modules only through NODE_PATH.
 find_program(KAJIYAMA_EMCC emcc)
 if(NOT KAJIYAMA_EMCC)
   message(FATAL_ERROR "emcc not found (Debian: tools/install-deps.sh emscripten)")
@@ -32,6 +32,11 @@ endif()
 # directory of links to it alone.
 list(APPEND CMAKE_INCLUDE_PATH /usr/include)
 
-# Every run ends through an exception that unwinds to its one end.
-set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions")
+# Every run ends through an exception that unwinds to its one end. The
+# exceptions are WebAssembly's own (the prebuilt C++ libraries of that
+# kind are there): emscripten's JavaScript exceptions take every call that
+# may throw out through JavaScript and back, which makes a run twice as
+# slow and the module larger. Browsers have them since 2022 (Chrome 95,
+# Firefox 100, Safari 15.2), Node.js since 17.
+set(CMAKE_CXX_FLAGS_INIT "-fwasm-exceptions")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-fwasm-exceptions")
