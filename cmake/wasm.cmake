@@ -33,4 +33,5 @@ add_subdirectory(src/batch)
 set_target_properties(kajiyama kajiyama-batch kajiyama_batch_fit
                       kajiyama_batch_runner kajiyama_batch_commands
                       PROPERTIES EXCLUDE_FROM_ALL ON)
+include(CTest)
 add_subdirectory(src/wasm)

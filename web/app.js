@@ -80,8 +80,7 @@
     downloadUrls = [];
     $('download-list').textContent = '';
     const run = engine.run(name, bytes);
-    const findings = engine.check(name, bytes);
-    showProblems(run, findings);
+    showProblems(run, run.findings);
 
     const stem = run.reportName.replace(/\.out$/, '');
     addDownload(`Report ${run.reportName}`, run.reportName, run.report,
@@ -140,24 +139,20 @@
     drop.classList.remove('over');
     openFile(event.dataTransfer.files[0]);
   });
-  // The label opens the file chooser from the keyboard too.
-  document.querySelector('label[for=file]').tabIndex = 0;
-  document.querySelector('label[for=file]').addEventListener('keydown',
-    (event) => {
-      if (event.key === 'Enter' || event.key === ' ') {
-        event.preventDefault();
-        $('file').click();
-      }
-    });
+  // A button, so that the keyboard reaches it and Enter or Space opens the
+  // file chooser.
+  $('choose').addEventListener('click', () => $('file').click());
   $('example').addEventListener('click', () => {
     const example = window.KAJIYAMA_EXAMPLE;
     const bytes = Uint8Array.from(atob(example.base64), (c) => c.charCodeAt(0));
     runBytes(example.name, bytes);
   });
 
+  $('choose').disabled = true;
   $('example').disabled = true;
   createKajiyama().then((module) => {
     engine = module;
+    $('choose').disabled = false;
     $('example').disabled = false;
     setStatus('Ready: choose or drop an input data file.');
   }, (error) => setStatus(`The engine could not be loaded: ${error}`));
