@@ -192,7 +192,8 @@ describe('the page in chromium', () => {
         await page.locator('#download-list a').evaluateAll(
             (links) => links.map((link) => link.download)),
         ['hantan.out', 'hantan.stations.csv', 'hantan.runoff.csv',
-         'hantan.summary.csv', 'hantan.json', 'hantan.svg']);
+         'hantan.summary.csv', 'hantan.annual.csv', 'hantan.json',
+         'hantan.svg']);
     const svg = await download(page, 'Hydrograph SVG');
     assert.match(svg.bytes.toString('utf8'), /<svg[\s>]/);
 
@@ -330,12 +331,12 @@ describe('the page in chromium', () => {
     assert.ok(fs.readFileSync(await file.path())
                   .equals(fs.readFileSync(EXAMPLE_REPORT)));
     const rest = [];
-    for (let i = 0; i < 5; ++i) {
+    for (let i = 0; i < 6; ++i) {
       await page.keyboard.press('Tab');
       rest.push((await focused()).text);
     }
     assert.deepEqual(rest, ['Stations CSV', 'Runoff CSV', 'Summary CSV',
-                            'Results JSON', 'Hydrograph SVG']);
+                            'Annual CSV', 'Results JSON', 'Hydrograph SVG']);
     // The console and each report page scroll from the keyboard too.
     await page.keyboard.press('Tab');
     assert.equal((await focused()).id, 'console-text');
