@@ -284,34 +284,45 @@ describe('the page in chromium', () => {
     });
   }
 
-  test('the keyboard alone reaches and works every control', async () => {
-    const page = await openPage();
-    const focused = () => page.evaluate(() => {
-      const element = document.activeElement;
-      const style = getComputedStyle(element);
-      return {
-        id: element.id, text: element.textContent.trim(),
-        visible: element.matches(':focus-visible'),
-        outline: `${style.outlineStyle} ${style.outlineWidth}`,
-      };
-    });
+  // What has the focus, and whether it is shown.
+  const focused = (page) => page.evaluate(() => {
+    const element = document.activeElement;
+    const style = getComputedStyle(element);
+    return {
+      id: element.id, text: element.textContent.trim(),
+      visible: element.matches(':focus-visible'),
+      outline: `${style.outlineStyle} ${style.outlineWidth}`,
+    };
+  });
 
+  // Tab first reaches the file chooser's button, and the key opens it.
+  async function chooseWithKey(key) {
+    const page = await openPage();
+    // Asked for first, so that the chooser is caught once the key opens it.
+    const chooserOpened = page.waitForEvent('filechooser');
     await page.keyboard.press('Tab');
-    let now = await focused();
+    const now = await focused(page);
     assert.equal(now.id, 'choose');
     assert.ok(now.visible, 'the focus is not shown');
     assert.equal(now.outline, 'solid 3px');
-    // Enter and Space open the file chooser.
-    for (const key of ['Space', 'Enter']) {
-      const [chooser] = await Promise.all([page.waitForEvent('filechooser'),
-                                           page.keyboard.press(key)]);
-      if (key === 'Enter') await chooser.setFiles(EXAMPLE_INPUT);
-    }
+    await page.keyboard.press(key);
+    await (await chooserOpened).setFiles(EXAMPLE_INPUT);
     await page.locator('#status').filter({ hasText: /^hantan.dat: / })
         .waitFor();
+    return page;
+  }
+
+  test('Space on the file chooser\'s button opens it', async () => {
+    await (await chooseWithKey('Space')).close();
+  });
+
+  test('the keyboard alone reaches and works every control', async () => {
+    // Each on a page of its own: the browser opens one chooser at a time.
+    const page = await chooseWithKey('Enter');
+    let now;
 
     await page.keyboard.press('Tab');
-    now = await focused();
+    now = await focused(page);
     assert.equal(now.id, 'example');
     assert.ok(now.visible && now.outline === 'solid 3px');
     await page.locator('#status').evaluate((status) => {
@@ -323,7 +334,7 @@ describe('the page in chromium', () => {
 
     // On to the downloads; Enter saves the report.
     await page.keyboard.press('Tab');
-    now = await focused();
+    now = await focused(page);
     assert.equal(now.text, 'Report hantan.out');
     assert.ok(now.visible && now.outline === 'solid 3px');
     const [file] = await Promise.all([page.waitForEvent('download'),
@@ -333,15 +344,15 @@ describe('the page in chromium', () => {
     const rest = [];
     for (let i = 0; i < 6; ++i) {
       await page.keyboard.press('Tab');
-      rest.push((await focused()).text);
+      rest.push((await focused(page)).text);
     }
     assert.deepEqual(rest, ['Stations CSV', 'Runoff CSV', 'Summary CSV',
                             'Annual CSV', 'Results JSON', 'Hydrograph SVG']);
     // The console and each report page scroll from the keyboard too.
     await page.keyboard.press('Tab');
-    assert.equal((await focused()).id, 'console-text');
+    assert.equal((await focused(page)).id, 'console-text');
     await page.keyboard.press('Tab');
-    assert.match((await focused()).text, /STATION 1 : CHEORWON/);
+    assert.match((await focused(page)).text, /STATION 1 : CHEORWON/);
     await page.close();
   });
 
