@@ -10,6 +10,7 @@
 #include "batch/fit/calibration.h"
 #include "batch/fit/flow_report.h"
 #include "batch/inputs/csv_table.h"
+#include "batch/outputs/svg_elements.h"
 #include "batch/outputs/svg_hydrograph.h"
 
 namespace kajiyama::batch {
@@ -51,32 +52,7 @@ struct LinearAxis {
   double share(double value) const { return value / step / steps; }
 };
 
-struct Svg {
-  std::string out;
-
-  void line(double x1, double y1, double x2, double y2, const char* colour,
-            double width = 1.0, const char* kind = nullptr) {
-    out += "<line";
-    if (kind) out += std::string(" class=\"") + kind + "\"";
-    out += " x1=\"" + at(x1) + "\" y1=\"" + at(y1) + "\" x2=\"" + at(x2) +
-           "\" y2=\"" + at(y2) + "\" stroke=\"" + colour +
-           "\" stroke-width=\"" + at(width) + "\"/>\n";
-  }
-  void circle(const char* kind, double x, double y, double r,
-              const char* colour) {
-    out += std::string("<circle class=\"") + kind + "\" cx=\"" + at(x) +
-           "\" cy=\"" + at(y) + "\" r=\"" + at(r) + "\" fill=\"" + colour +
-           "\"/>\n";
-  }
-  void text(const char* kind, double x, double y, std::string_view content,
-            const char* anchor, double size = 11.0,
-            const std::string& extra = {}) {
-    out += "<text";
-    if (kind) out += std::string(" class=\"") + kind + "\"";
-    out += " x=\"" + at(x) + "\" y=\"" + at(y) + "\" font-size=\"" + at(size) +
-           "\" text-anchor=\"" + anchor + "\"" + extra + ">" +
-           svgText(content) + "</text>\n";
-  }
+struct Svg : SvgElements {
   void polyline(const char* kind,
                 const std::vector<std::pair<double, double>>& points,
                 const char* colour) {
@@ -97,7 +73,7 @@ struct Svg {
   }
   // A vertical axis title, turned to read upward.
   void sideTitle(double x, double y, std::string_view content) {
-    text(nullptr, x, y, content, "middle", 12.0,
+    text(x, y, content, "middle", 12.0,
          " transform=\"rotate(-90 " + at(x) + " " + at(y) + ")\"");
   }
 };
@@ -144,20 +120,21 @@ void drawScatter(Svg& svg, const std::vector<ComparedMonth>& months) {
     const double y = SCATTER.bottom - SCATTER.height() * share;
     svg.line(x, SCATTER.top, x, SCATTER.bottom, GRID_COLOUR, 0.5);
     svg.line(SCATTER.left, y, SCATTER.right, y, GRID_COLOUR, 0.5);
-    svg.text("scatter-x-tick", x, SCATTER.bottom + 16, label, "middle");
-    svg.text("scatter-y-tick", SCATTER.left - 6, y + 4, label, "end");
+    svg.text(x, SCATTER.bottom + 16, label, "middle", 11.0, {},
+             "scatter-x-tick");
+    svg.text(SCATTER.left - 6, y + 4, label, "end", 11.0, {}, "scatter-y-tick");
   }
   svg.line(SCATTER.left, SCATTER.bottom, SCATTER.right, SCATTER.top,
            TEXT_COLOUR, 1.0, "one-to-one");
   for (const ComparedMonth& m : months) {
-    svg.circle("pair", xOf(m.observed), yOf(std::max(0.0, m.computed)), 2.5,
-               COMPUTED_COLOUR);
+    svg.circle(xOf(m.observed), yOf(std::max(0.0, m.computed)), 2.5,
+               COMPUTED_COLOUR, "pair");
   }
   svg.frame(SCATTER);
-  svg.text(nullptr, (SCATTER.left + SCATTER.right) / 2, SCATTER.top - 10,
+  svg.text((SCATTER.left + SCATTER.right) / 2, SCATTER.top - 10,
            "computed against observed, with the 1:1 line", "middle", 13.0);
-  svg.text(nullptr, (SCATTER.left + SCATTER.right) / 2, SCATTER.bottom + 36,
-           "observed discharge (m\xC2\xB3/s)", "middle", 12.0);
+  svg.text((SCATTER.left + SCATTER.right) / 2, SCATTER.bottom + 36,
+           "observed discharge (m\xC2\xB3/s)", "middle");
   svg.sideTitle(30, (SCATTER.top + SCATTER.bottom) / 2,
                 "computed discharge (m\xC2\xB3/s)");
 }
@@ -178,17 +155,17 @@ void drawDuration(Svg& svg, const std::vector<ComparedMonth>& months) {
     largest = std::max(largest, q);
   }
   svg.frame(DURATION);
-  svg.text(nullptr, (DURATION.left + DURATION.right) / 2, DURATION.top - 10,
+  svg.text((DURATION.left + DURATION.right) / 2, DURATION.top - 10,
            "flow duration curves", "middle", 13.0);
-  svg.text(nullptr, (DURATION.left + DURATION.right) / 2, DURATION.bottom + 36,
-           "exceedance probability (%)", "middle", 12.0);
+  svg.text((DURATION.left + DURATION.right) / 2, DURATION.bottom + 36,
+           "exceedance probability (%)", "middle");
   svg.sideTitle(DURATION.left - 50, (DURATION.top + DURATION.bottom) / 2,
                 "discharge (m\xC2\xB3/s), log scale");
   for (int percent = 0; percent <= 100; percent += 20) {
     const double x = DURATION.left + DURATION.width() * percent / 100.0;
     svg.line(x, DURATION.top, x, DURATION.bottom, GRID_COLOUR, 0.5);
-    svg.text("duration-x-tick", x, DURATION.bottom + 16,
-             std::to_string(percent), "middle");
+    svg.text(x, DURATION.bottom + 16, std::to_string(percent), "middle", 11.0,
+             {}, "duration-x-tick");
   }
   if (!(largest > 0.0)) return;  // no flow above 0 to draw
 
@@ -208,8 +185,8 @@ void drawDuration(Svg& svg, const std::vector<ComparedMonth>& months) {
         DURATION.bottom - DURATION.height() * (exponent - low) / decades;
     if ((exponent - low) % every != 0) continue;
     svg.line(DURATION.left, y, DURATION.right, y, GRID_COLOUR, 0.5);
-    svg.text("duration-y-tick", DURATION.left - 6, y + 4, powerOfTen(exponent),
-             "end");
+    svg.text(DURATION.left - 6, y + 4, powerOfTen(exponent), "end", 11.0, {},
+             "duration-y-tick");
   }
   const auto curve = [&](std::vector<double> flows, const char* kind,
                          const char* colour) {
@@ -267,11 +244,11 @@ void drawRegime(Svg& svg, const std::vector<ComparedMonth>& months) {
   for (const auto& [share, label] : linearTicks(axis)) {
     const double y = REGIME.bottom - REGIME.height() * share;
     svg.line(REGIME.left, y, REGIME.right, y, GRID_COLOUR, 0.5);
-    svg.text("regime-y-tick", REGIME.left - 6, y + 4, label, "end");
+    svg.text(REGIME.left - 6, y + 4, label, "end", 11.0, {}, "regime-y-tick");
   }
   for (std::size_t i = 0; i < MONTHS; ++i) {
-    svg.text("regime-x-tick", xOf(i), REGIME.bottom + 16, std::to_string(i + 1),
-             "middle");
+    svg.text(xOf(i), REGIME.bottom + 16, std::to_string(i + 1), "middle", 11.0,
+             {}, "regime-x-tick");
   }
   const auto series =
       [&](const std::array<std::optional<double>, MONTHS>& means,
@@ -283,16 +260,16 @@ void drawRegime(Svg& svg, const std::vector<ComparedMonth>& months) {
         svg.polyline(kind, points, colour);
         const std::string point = std::string(kind) + "-point";
         for (const auto& [x, y] : points) {
-          svg.circle(point.c_str(), x, y, 3.0, colour);
+          svg.circle(x, y, 3.0, colour, point.c_str());
         }
       };
   series(observedMean, "regime-observed", OBSERVED_COLOUR);
   series(computedMean, "regime-computed", COMPUTED_COLOUR);
   svg.frame(REGIME);
-  svg.text(nullptr, (REGIME.left + REGIME.right) / 2, REGIME.top - 10,
+  svg.text((REGIME.left + REGIME.right) / 2, REGIME.top - 10,
            "mean monthly regime of the compared months", "middle", 13.0);
-  svg.text(nullptr, (REGIME.left + REGIME.right) / 2, REGIME.bottom + 36,
-           "month", "middle", 12.0);
+  svg.text((REGIME.left + REGIME.right) / 2, REGIME.bottom + 36, "month",
+           "middle");
   svg.sideTitle(30, (REGIME.top + REGIME.bottom) / 2,
                 "mean discharge (m\xC2\xB3/s)");
 }
@@ -301,10 +278,10 @@ void drawLegend(Svg& svg) {
   const double y = HEIGHT - 14;
   double x = REGIME.left;
   svg.line(x, y - 4, x + 16, y - 4, OBSERVED_COLOUR, 2.0);
-  svg.text(nullptr, x + 22, y, "observed", "start");
+  svg.text(x + 22, y, "observed", "start", 11.0);
   x += 100;
   svg.line(x, y - 4, x + 16, y - 4, COMPUTED_COLOUR, 2.0);
-  svg.text(nullptr, x + 22, y, "computed", "start");
+  svg.text(x + 22, y, "computed", "start", 11.0);
 }
 
 void drawMeasures(Svg& svg, const EvaluationFigure& figure) {
@@ -320,9 +297,10 @@ void drawMeasures(Svg& svg, const EvaluationFigure& figure) {
   for (const std::string& note : figure.notes) lines.push_back(note);
   double y = MEASURES_TOP;
   for (const std::string& line : lines) {
-    svg.text("measure", MEASURES_LEFT, y, line, "start", 11.0,
+    svg.text(MEASURES_LEFT, y, line, "start", 11.0,
              " font-family=\"'DejaVu Sans Mono', monospace\" "
-             "xml:space=\"preserve\"");
+             "xml:space=\"preserve\"",
+             "measure");
     y += MEASURES_LINE;
   }
 }
@@ -354,7 +332,7 @@ std::string evaluationSvg(const EvaluationFigure& figure) {
       "\" fill=\"" + TEXT_COLOUR + "\">\n";
   svg.out += "<rect x=\"0.0\" y=\"0.0\" width=\"" + at(WIDTH) + "\" height=\"" +
              at(HEIGHT) + "\" fill=\"#ffffff\"/>\n";
-  svg.text(nullptr, WIDTH / 2, 30, figure.title, "middle", 18.0,
+  svg.text(WIDTH / 2, 30, figure.title, "middle", 18.0,
            " font-weight=\"bold\"");
   if (!figure.months.empty()) {
     drawScatter(svg, figure.months);

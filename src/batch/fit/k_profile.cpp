@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "arithmetic/decimal_text.h"
+#include "batch/outputs/svg_elements.h"
 #include "batch/outputs/svg_hydrograph.h"
 
 namespace kajiyama::batch {
@@ -62,33 +63,7 @@ constexpr const char* TEXT_COLOUR = "#222222";
 
 std::string at(double value) { return svgCoordinate(value); }
 
-struct Svg {
-  std::string out;
-
-  void line(const char* kind, double x1, double y1, double x2, double y2,
-            const char* colour, double width = 1.0,
-            const char* dashes = nullptr) {
-    out += "<line";
-    if (kind) out += std::string(" class=\"") + kind + "\"";
-    out += " x1=\"" + at(x1) + "\" y1=\"" + at(y1) + "\" x2=\"" + at(x2) +
-           "\" y2=\"" + at(y2) + "\" stroke=\"" + colour +
-           "\" stroke-width=\"" + at(width) + "\"";
-    if (dashes) out += std::string(" stroke-dasharray=\"") + dashes + "\"";
-    out += "/>\n";
-  }
-  void rect(const char* kind, double x, double y, double w, double h,
-            const char* colour) {
-    out += std::string("<rect class=\"") + kind + "\" x=\"" + at(x) +
-           "\" y=\"" + at(y) + "\" width=\"" + at(std::max(w, 0.0)) +
-           "\" height=\"" + at(std::max(h, 0.0)) + "\" fill=\"" + colour +
-           "\"/>\n";
-  }
-  void text(double x, double y, std::string_view content, const char* anchor,
-            double size = 12.0, const std::string& extra = {}) {
-    out += "<text x=\"" + at(x) + "\" y=\"" + at(y) + "\" font-size=\"" +
-           at(size) + "\" text-anchor=\"" + anchor + "\"" + extra + ">" +
-           svgText(content) + "</text>\n";
-  }
+struct Svg : SvgElements {
   // One polyline for each run of points without a gap.
   void polylines(
       const char* kind,
@@ -138,7 +113,7 @@ std::string profileSvg(const KProfile& profile) {
       at(WIDTH) + "\" height=\"" + at(HEIGHT) + "\" viewBox=\"0 0 " +
       at(WIDTH) + " " + at(HEIGHT) + "\" font-family=\"" + SVG_FONT_FAMILIES +
       "\" fill=\"" + TEXT_COLOUR + "\">\n";
-  svg.rect("background", 0, 0, WIDTH, HEIGHT, "#ffffff");
+  svg.rect(0, 0, WIDTH, HEIGHT, "#ffffff", "background");
   const ObjectiveName& name = objectiveName(profile.objective);
   svg.text(WIDTH / 2, 30, profile.title, "middle", 18.0,
            " font-weight=\"bold\"");
@@ -185,12 +160,12 @@ std::string profileSvg(const KProfile& profile) {
 
   // The interval within the tolerance, and the level it keeps above.
   const double intervalLeft = xOf(static_cast<double>(profile.intervalLow));
-  svg.rect("interval", intervalLeft, TOP,
+  svg.rect(intervalLeft, TOP,
            xOf(static_cast<double>(profile.intervalHigh)) - intervalLeft,
-           BOTTOM - TOP, INTERVAL_COLOUR);
+           BOTTOM - TOP, INTERVAL_COLOUR, "interval");
 
   for (const double value : multiples(yBottom, yTop, yStep)) {
-    svg.line(nullptr, LEFT, yOf(value), RIGHT, yOf(value), GRID_COLOUR);
+    svg.line(LEFT, yOf(value), RIGHT, yOf(value), GRID_COLOUR);
     svg.text(LEFT - 8, yOf(value) + 4, axisTickLabel(value, yStep), "end",
              11.0);
   }
@@ -206,11 +181,11 @@ std::string profileSvg(const KProfile& profile) {
     }
   }
   for (const auto& [k, label] : xTicks) {
-    svg.line(nullptr, xOf(k), TOP, xOf(k), BOTTOM, GRID_COLOUR);
+    svg.line(xOf(k), TOP, xOf(k), BOTTOM, GRID_COLOUR);
     svg.text(xOf(k), BOTTOM + 18, label, "middle", 11.0);
   }
-  svg.line(nullptr, LEFT, BOTTOM, RIGHT, BOTTOM, TEXT_COLOUR);
-  svg.line(nullptr, LEFT, TOP, LEFT, BOTTOM, TEXT_COLOUR);
+  svg.line(LEFT, BOTTOM, RIGHT, BOTTOM, TEXT_COLOUR);
+  svg.line(LEFT, TOP, LEFT, BOTTOM, TEXT_COLOUR);
   svg.text((LEFT + RIGHT) / 2, BOTTOM + 40,
            logarithmic ? "K (spaced as ln(1 + K))" : "K", "middle", 13.0);
   svg.text(LEFT - 55, (TOP + BOTTOM) / 2, name.label, "middle", 13.0,
@@ -219,11 +194,12 @@ std::string profileSvg(const KProfile& profile) {
 
   const double level = top - profile.tolerance;
   if (level >= yBottom) {
-    svg.line("tolerance", LEFT, yOf(level), RIGHT, yOf(level), BEST_COLOUR, 1.0,
+    svg.line(LEFT, yOf(level), RIGHT, yOf(level), BEST_COLOUR, 1.0, "tolerance",
              "4 3");
   }
-  svg.line("best", xOf(static_cast<double>(profile.best)), TOP,
-           xOf(static_cast<double>(profile.best)), BOTTOM, BEST_COLOUR, 1.5);
+  svg.line(xOf(static_cast<double>(profile.best)), TOP,
+           xOf(static_cast<double>(profile.best)), BOTTOM, BEST_COLOUR, 1.5,
+           "best");
 
   std::vector<std::optional<std::pair<double, double>>> line;
   std::vector<std::optional<std::pair<double, double>>> checked;
@@ -247,10 +223,10 @@ std::string profileSvg(const KProfile& profile) {
           numberText(profile.tolerance) + " for K from " +
           kText(profile.intervalLow) + " to " + kText(profile.intervalHigh);
   svg.text(LEFT, 56, best, "start", 12.0);
-  svg.line(nullptr, RIGHT - 250, 52, RIGHT - 225, 52, PROFILE_COLOUR, 2.0);
+  svg.line(RIGHT - 250, 52, RIGHT - 225, 52, PROFILE_COLOUR, 2.0);
   svg.text(RIGHT - 220, 56, "fitted years", "start", 12.0);
   if (!profile.validation.empty()) {
-    svg.line(nullptr, RIGHT - 120, 52, RIGHT - 95, 52, VALIDATION_COLOUR, 2.0,
+    svg.line(RIGHT - 120, 52, RIGHT - 95, 52, VALIDATION_COLOUR, 2.0, nullptr,
              "6 4");
     svg.text(RIGHT - 90, 56, "validation", "start", 12.0);
   }

@@ -7,6 +7,7 @@
 
 #include "batch/outputs/csv_writer.h"
 #include "batch/outputs/number_text.h"
+#include "batch/outputs/svg_elements.h"
 #include "encoding/euc_kr.h"
 
 namespace kajiyama::batch {
@@ -37,28 +38,7 @@ void appendSvgCoordinate(std::string& out, double value) {
   appendFixed(out, value, 1);
 }
 
-struct Svg {
-  std::string out;
-
-  void line(double x1, double y1, double x2, double y2, const char* colour,
-            double width = 1.0) {
-    out += "<line x1=\"" + svgCoordinate(x1) + "\" y1=\"" + svgCoordinate(y1) +
-           "\" x2=\"" + svgCoordinate(x2) + "\" y2=\"" + svgCoordinate(y2) +
-           "\" stroke=\"" + colour + "\" stroke-width=\"" +
-           svgCoordinate(width) + "\"/>\n";
-  }
-  void rect(double x, double y, double w, double h, const char* colour) {
-    out += "<rect x=\"" + svgCoordinate(x) + "\" y=\"" + svgCoordinate(y) +
-           "\" width=\"" + svgCoordinate(std::max(w, 0.0)) + "\" height=\"" +
-           svgCoordinate(std::max(h, 0.0)) + "\" fill=\"" + colour + "\"/>\n";
-  }
-  void text(double x, double y, std::string_view content, const char* anchor,
-            double size = 12.0, const std::string& extra = {}) {
-    out += "<text x=\"" + svgCoordinate(x) + "\" y=\"" + svgCoordinate(y) +
-           "\" font-size=\"" + svgCoordinate(size) + "\" text-anchor=\"" +
-           anchor + "\"" + extra + ">" + svgText(content) + "</text>\n";
-  }
-};
+using Svg = SvgElements;
 
 }  // namespace
 
