@@ -28,17 +28,6 @@ const std::string EXAMPLE_REPORT = readFile(KAJIYAMA_EXAMPLES "/hantan.out");
 const std::string EXAMPLE_OBSERVED =
     readFile(KAJIYAMA_EXAMPLES "/hantan_observed_synthetic.csv");
 
-// `count` copies of the example as in/h1.dat ... in/hN.dat; their paths.
-std::vector<std::string> copiesOfTheExample(const TempDir& dir, int count) {
-  fs::create_directories(dir.file("in"));
-  std::vector<std::string> inputs;
-  for (int i = 1; i <= count; ++i) {
-    inputs.push_back("in/h" + std::to_string(i) + ".dat");
-    dir.write(inputs.back(), EXAMPLE);
-  }
-  return inputs;
-}
-
 // What `run --out-dir out` (with `json`, `--json`) leaves for one copy of
 // the example in a directory where nothing else goes on: its JSON.
 std::string jsonOfOneCopy() {

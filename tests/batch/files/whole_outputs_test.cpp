@@ -306,17 +306,6 @@ TEST(WholeOutputs, AStaleOutputThatCantBeRemovedFailsItsRun) {
   EXPECT_TRUE(fs::is_directory(dir.file("X.stations.csv/kept")));
 }
 
-// `count` copies of the example as in/h1.dat ... in/hN.dat; their paths.
-std::vector<std::string> copiesOfTheExample(const TempDir& dir, int count) {
-  fs::create_directories(dir.file("in"));
-  std::vector<std::string> inputs;
-  for (int i = 1; i <= count; ++i) {
-    inputs.push_back("in/h" + std::to_string(i) + ".dat");
-    dir.write(inputs.back(), EXAMPLE);
-  }
-  return inputs;
-}
-
 std::vector<std::string> withArguments(std::vector<std::string> head,
                                        const std::vector<std::string>& tail) {
   head.insert(head.end(), tail.begin(), tail.end());

@@ -47,4 +47,15 @@ std::vector<std::pair<std::string, std::string>> filesUnder(
   return files;
 }
 
+std::vector<std::string> copiesOfTheExample(const TempDir& dir, int count) {
+  static const std::string example = readFile(KAJIYAMA_EXAMPLES "/hantan.dat");
+  std::filesystem::create_directories(dir.file("in"));
+  std::vector<std::string> inputs;
+  for (int i = 1; i <= count; ++i) {
+    inputs.push_back("in/h" + std::to_string(i) + ".dat");
+    dir.write(inputs.back(), example);
+  }
+  return inputs;
+}
+
 }  // namespace kajiyama::testing

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/program_run.h"
+#include "support/temp_dir.h"
 
 namespace kajiyama::testing {
 
@@ -26,5 +27,9 @@ ProgramResult runBatch(const std::string& dir,
 // bytes.
 std::vector<std::pair<std::string, std::string>> filesUnder(
     const std::string& dir);
+
+// `count` copies of examples/hantan.dat as in/h1.dat ... in/hN.dat under
+// `dir`; their paths relative to it.
+std::vector<std::string> copiesOfTheExample(const TempDir& dir, int count);
 
 }  // namespace kajiyama::testing
